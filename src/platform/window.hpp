@@ -1,0 +1,33 @@
+#pragma once
+// The popover window with its web view, as the core drives it.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "core/result.hpp"
+
+namespace dicewick::platform {
+
+enum class WindowEventKind { FocusGained, FocusLost, Other };
+
+struct WindowEvent {
+  WindowEventKind kind = WindowEventKind::Other;
+};
+
+class Window {
+ public:
+  virtual ~Window() = default;
+  virtual std::string label() const = 0;
+  virtual Result<bool> is_visible() = 0;
+  virtual Result<bool> is_focused() = 0;
+  virtual Status show() = 0;
+  virtual Status hide() = 0;
+  virtual Status focus() = 0;
+  // Outer position and size, physical pixels.
+  virtual Status set_outer_position(std::int32_t x, std::int32_t y) = 0;
+  virtual Status set_size(std::uint32_t width, std::uint32_t height) = 0;
+  // Sends a native event to the page: its name and its payload as JSON text.
+  virtual Status emit(const std::string& event, const std::string& payload_json) = 0;
+};
+
+}  // namespace dicewick::platform
