@@ -55,16 +55,16 @@ Key key_of(std::string_view name) {
   if ((name.size() == 2 || name.size() == 3) && name[0] == 'f' && name[1] >= '1' && name[1] <= '9') {
     int number = name[1] - '0';
     if (name.size() == 3) {
-      if (name[2] < '0' || name[2] > '9') return Key::None;
+      if (name[2] < '0' || name[2] > '9') return Key::Unknown;
       number = number * 10 + (name[2] - '0');
     }
     if (number >= 1 && number <= 12) return offset(Key::F1, number - 1);
-    return Key::None;
+    return Key::Unknown;
   }
   for (const auto& named : kNamedKeys) {
     if (named.name == name) return named.key;
   }
-  return Key::None;
+  return Key::Unknown;
 }
 
 }  // namespace
@@ -76,17 +76,17 @@ std::optional<Combination> parse_accelerator(std::string_view text) {
     const std::size_t plus = text.find('+', start);
     const std::string_view raw = text.substr(start, plus == std::string_view::npos ? std::string_view::npos : plus - start);
     const std::string part = ascii_lower(text::trim_unicode_white_space(raw));
-    if (part.empty() || combination.key != Key::None) return std::nullopt;
+    if (part.empty() || combination.key != Key::Unknown) return std::nullopt;
     if (const std::uint32_t modifier = modifier_of(part)) {
       combination.modifiers |= modifier;
     } else {
       combination.key = key_of(part);
-      if (combination.key == Key::None) return std::nullopt;
+      if (combination.key == Key::Unknown) return std::nullopt;
     }
     if (plus == std::string_view::npos) break;
     start = plus + 1;
   }
-  if (combination.key == Key::None) return std::nullopt;
+  if (combination.key == Key::Unknown) return std::nullopt;
   return combination;
 }
 

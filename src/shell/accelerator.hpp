@@ -20,7 +20,7 @@ enum Modifier : std::uint32_t {
 
 // Physical keys, by their position on a US keyboard.
 enum class Key : std::uint32_t {
-  None = 0,
+  Unknown = 0,
   A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
   Digit0, Digit1, Digit2, Digit3, Digit4, Digit5, Digit6, Digit7, Digit8, Digit9,
   F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
@@ -31,7 +31,7 @@ enum class Key : std::uint32_t {
 
 struct Combination {
   std::uint32_t modifiers = 0;  // Modifier bits
-  Key key = Key::None;
+  Key key = Key::Unknown;
   bool operator==(const Combination&) const = default;
 };
 
