@@ -3,6 +3,7 @@
 #include <libsoup/soup.h>
 
 #include <cctype>
+#include <atomic>
 #include <cmath>
 #include <memory>
 
@@ -97,6 +98,36 @@ Result<std::uint64_t> whole_number(const dispatch::Call& call, std::string_view 
   return static_cast<std::uint64_t>(value);
 }
 
+// A kept channel request, finished exactly once on the main thread: with the
+// command's answer, or with an error when the command let go of its
+// responder without answering (the page's call must not hang).
+class PendingRequest {
+ public:
+  PendingRequest(WebKitURISchemeRequest* request, EventLoop& loop)
+      : request_(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request))), loop_(loop) {}
+  ~PendingRequest() { finish(dispatch::Answer::error("the command ended without an answer")); }
+  PendingRequest(const PendingRequest&) = delete;
+  PendingRequest& operator=(const PendingRequest&) = delete;
+
+  void finish(dispatch::Answer result) {
+    WebKitURISchemeRequest* request = request_.exchange(nullptr);
+    if (!request) return;
+    auto work = [request, result = std::move(result)] {
+      answer(request, result);
+      g_object_unref(request);
+    };
+    if (GtkEventLoop::on_main_thread()) {
+      work();
+    } else {
+      loop_.run_on_main(std::move(work));
+    }
+  }
+
+ private:
+  std::atomic<WebKitURISchemeRequest*> request_;
+  EventLoop& loop_;
+};
+
 }  // namespace
 
 bool shows_own_page(WebKitWebView* view) {
@@ -180,20 +211,9 @@ void CommandChannel::serve(WebKitURISchemeRequest* request) {
     return;
   }
 
-  // The answer may come from any thread; the request is finished on the main one.
-  g_object_ref(request);
-  auto* loop = &loop_;
-  call.responder = std::make_shared<dispatch::Responder>([request, loop](dispatch::Answer result) {
-    auto finish = [request, result = std::move(result)] {
-      answer(request, result);
-      g_object_unref(request);
-    };
-    if (GtkEventLoop::on_main_thread()) {
-      finish();
-    } else {
-      loop->run_on_main(std::move(finish));
-    }
-  });
+  auto pending = std::make_shared<PendingRequest>(request, loop_);
+  call.responder = std::make_shared<dispatch::Responder>(
+      [pending](dispatch::Answer result) { pending->finish(std::move(result)); });
   auto responder = call.responder;
   bool handled = handler_ && handler_(std::move(call));
   if (!handled) responder->resolve(dispatch::Answer::error(dispatch::not_found_text(name)));

@@ -25,8 +25,8 @@ namespace {
 
 class GtkDesktop final : public Desktop {
  public:
-  GtkDesktop(std::unique_ptr<GtkEventLoop> loop, std::vector<std::string> opener_roots)
-      : loop_(std::move(loop)),
+  GtkDesktop(GtkEventLoop& loop, std::vector<std::string> opener_roots)
+      : loop_(&loop),
         hotkeys_(make_hotkeys()),
         opener_(std::move(opener_roots)),
         channel_(*loop_, clipboard_, opener_) {}
@@ -61,7 +61,7 @@ class GtkDesktop final : public Desktop {
   }
 
  private:
-  std::unique_ptr<GtkEventLoop> loop_;
+  GtkEventLoop* loop_;
   SteadyClock clock_;
   GdkMonitors monitors_;
   StatusIconTray tray_;
@@ -151,7 +151,9 @@ class GtkFrameworkBuilder final : public FrameworkBuilder {
   void on_setup(SetupStep step) override { handlers_.setup = std::move(step); }
 
   Result<Built> build(manifest::Context context) override {
-    auto loop = std::make_unique<GtkEventLoop>();
+    // The loop lives as long as the process: pool work still running at the
+    // end may post its answer, and finds the loop gone instead of freed.
+    static GtkEventLoop* loop = new GtkEventLoop();
     std::unique_ptr<posix::UnixSingleInstance> instance;
     // Under automation the driver starts a private program; it must not hand
     // itself over to a running one.
@@ -164,7 +166,7 @@ class GtkFrameworkBuilder final : public FrameworkBuilder {
     g_set_prgname(context.identity.package_name.c_str());
     g_set_application_name(context.identity.product_name.c_str());
     if (!gtk_init_check(nullptr, nullptr)) return make_error("cannot open the display");
-    auto desktop = std::make_unique<GtkDesktop>(std::move(loop), context.opener_roots);
+    auto desktop = std::make_unique<GtkDesktop>(*loop, context.opener_roots);
     auto app = std::make_unique<DesktopApplication>(std::move(desktop), std::move(instance), std::move(context),
                                                 std::move(handlers_), options_.automation);
     return Built{InstanceRole::Primary, std::move(app)};

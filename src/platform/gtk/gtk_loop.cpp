@@ -105,6 +105,7 @@ int GtkEventLoop::run(std::function<void()> on_start) {
   run_on_main(std::move(on_start));
   g_main_loop_run(loop_);
   running_ = false;
+  gone_ = true;
   return exit_code_;
 }
 

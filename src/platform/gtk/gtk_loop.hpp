@@ -24,6 +24,7 @@ class GtkEventLoop final : public EventLoop {
   bool request_exit(int code) override;
 
   // Runs the loop until request_exit; `on_start` runs first, inside the loop.
+  // Once it has returned the loop is gone: posted work is refused.
   int run(std::function<void()> on_start);
   bool running() const { return running_.load(); }
   // Told (on the asking thread) whenever an exit is requested.
