@@ -9,15 +9,13 @@
 
 #include "dispatch/args.hpp"
 #include "dispatch/command_table.hpp"
+#include "platform/channel_request.hpp"
 #include "platform/gtk/gtk_loop.hpp"
 #include "platform/gtk/web_response.hpp"
 
 namespace dicewick::platform::gtk {
 
 namespace {
-
-// Larger than every upload limit of the commands, so they give their own texts.
-constexpr gsize kMaxBody = 16 * 1024 * 1024;
 
 std::string own_page_prefix() { return std::string(manifest::kPageOrigin) + "/"; }
 
@@ -48,20 +46,17 @@ void refuse(WebKitURISchemeRequest* request, unsigned status, const std::string&
   finish_request(request, status, "application/json", to_compact(Json(text)), cors_headers());
 }
 
-// The whole body, or none when it is larger than the cap.
-std::optional<std::string> read_body(WebKitURISchemeRequest* request) {
+// The body, cut short once it is larger than the channel takes (the call
+// is then refused for its size).
+std::string read_body(WebKitURISchemeRequest* request) {
   std::string body;
   GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
   if (!stream) return body;
   char chunk[65536];
-  while (true) {
+  while (body.size() <= kMaxChannelBody) {
     gsize read = 0;
     if (!g_input_stream_read_all(stream, chunk, sizeof chunk, &read, nullptr, nullptr)) break;
     body.append(chunk, read);
-    if (body.size() > kMaxBody) {
-      g_object_unref(stream);
-      return std::nullopt;
-    }
     if (read < sizeof chunk) break;
   }
   g_object_unref(stream);
@@ -169,37 +164,15 @@ void CommandChannel::serve(WebKitURISchemeRequest* request) {
     return;
   }
 
-  const char* raw_path = webkit_uri_scheme_request_get_path(request);
-  char* decoded = raw_path ? g_uri_unescape_string(raw_path, nullptr) : nullptr;
-  if (!decoded) {
-    refuse(request, 400, "the command name is not readable");
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  auto read = read_call(path ? path : "", std::move(headers), read_body(request));
+  if (!read) {
+    refuse(request, 400, read.error().message);
     return;
   }
-  std::string name = decoded[0] == '/' ? decoded + 1 : decoded;
-  g_free(decoded);
-
-  auto body = read_body(request);
-  if (!body) {
-    refuse(request, 400, "The file is too large.");
-    return;
-  }
-
-  dispatch::Call call;
-  call.name = name;
+  dispatch::Call call = std::move(read).value();
   call.window_label = window_label_;
-  call.headers = std::move(headers);
-  auto type = call.headers.find("content-type");
-  bool json_body = type != call.headers.end() && lower(type->second).starts_with("application/json");
-  if (json_body) {
-    Json args = body->empty() ? Json::object() : Json::parse(*body, nullptr, false);
-    if (args.is_discarded() || !args.is_object()) {
-      refuse(request, 400, "invalid args: the argument body is not a JSON object");
-      return;
-    }
-    call.args = std::move(args);
-  } else {
-    call.raw_body = std::move(*body);
-  }
+  const std::string name = call.name;
 
   if (manifest::is_framework_name(name)) {
     auto op = manifest::framework_op(name);

@@ -23,7 +23,6 @@ class PopoverWindow final : public Window {
   struct Options {
     manifest::WindowRecord record;
     bool automation = false;
-    std::vector<std::string> opener_roots;
     Opener* opener = nullptr;
     std::function<void()> on_close;  // the automation session closed the view
   };
