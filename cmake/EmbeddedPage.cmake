@@ -13,13 +13,22 @@ pkg_check_modules(BROTLIENC REQUIRED IMPORTED_TARGET libbrotlienc)
 add_executable(dicewick_embed_assets ${PROJECT_SOURCE_DIR}/cmake/embed_assets.cpp)
 target_link_libraries(dicewick_embed_assets PRIVATE PkgConfig::BROTLIENC)
 
-# The page's own sources (tests and installed packages excluded).
-file(GLOB DICEWICK_UI_TOP CONFIGURE_DEPENDS ${DICEWICK_UI_DIR}/*.html ${DICEWICK_UI_DIR}/*.js
-     ${DICEWICK_UI_DIR}/package.json ${DICEWICK_UI_DIR}/package-lock.json)
-set(DICEWICK_UI_SOURCES ${DICEWICK_UI_TOP})
-foreach(folder src bridge stores dice views assets components public)
-  file(GLOB_RECURSE found CONFIGURE_DEPENDS ${DICEWICK_UI_DIR}/${folder}/*)
-  list(APPEND DICEWICK_UI_SOURCES ${found})
+# The page's own sources: every file under ui/ but the installed packages,
+# build output and tests. Listing the top level too means a new folder there
+# is noticed at the next build.
+file(GLOB DICEWICK_UI_TOP LIST_DIRECTORIES true CONFIGURE_DEPENDS ${DICEWICK_UI_DIR}/*)
+set(DICEWICK_UI_SOURCES)
+foreach(entry ${DICEWICK_UI_TOP})
+  get_filename_component(entry_name ${entry} NAME)
+  if(entry_name MATCHES "^(node_modules|dist|tests|coverage)$" OR entry_name MATCHES "^\\.")
+    continue()
+  endif()
+  if(IS_DIRECTORY ${entry})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${entry}/*)
+    list(APPEND DICEWICK_UI_SOURCES ${found})
+  else()
+    list(APPEND DICEWICK_UI_SOURCES ${entry})
+  endif()
 endforeach()
 list(FILTER DICEWICK_UI_SOURCES EXCLUDE REGEX "\\.test\\.js$")
 

@@ -104,9 +104,6 @@ int main(int argc, char** argv) {
   write_bytes(out, "kTrayIcon", icon_bytes);
   out << "const std::size_t kTrayIconSize = " << icon_bytes.size() << ";\n\n}  // namespace dicewick::manifest::embedded\n";
 
-  // Write only when changed, so an unchanged page rebuilds nothing.
-  std::string previous;
-  if (read_file(output, previous) && previous == out.str()) return 0;
   std::ofstream file(output, std::ios::binary | std::ios::trunc);
   file << out.str();
   return file.good() ? 0 : 1;
