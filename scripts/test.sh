@@ -46,7 +46,7 @@ count() {
 # "word: " may stand before it) into the variables passed, failed, skipped.
 summary_of() {
   local line
-  line="$(grep -E '^([A-Za-z-]+: )?[0-9]+ passed, [0-9]+ failed(, [0-9]+ skipped)?$' "$1" | tail -n 1)"
+  line="$(grep -E '^([A-Za-z0-9_-]+: )?[0-9]+ passed, [0-9]+ failed(, [0-9]+ skipped)?$' "$1" | tail -n 1)"
   line="${line#*: }"
   passed="$(sed -nE 's/^([0-9]+) passed.*/\1/p' <<<"$line")"
   failed="$(sed -nE 's/.* ([0-9]+) failed.*/\1/p' <<<"$line")"
