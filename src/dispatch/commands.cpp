@@ -1,5 +1,7 @@
 #include "dispatch/commands.hpp"
 
+#include "perf_commands.hpp"
+
 namespace dicewick::dispatch {
 
 // One line per module, each `<module>::register_commands(table);`, with the
@@ -7,6 +9,7 @@ namespace dicewick::dispatch {
 // "Command <name> not found".
 CommandTable build_command_table() {
   CommandTable table;
+  perf::register_commands(table);
   return table;
 }
 
