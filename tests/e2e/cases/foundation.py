@@ -148,21 +148,35 @@ fetch('dicewick-ipc://localhost/' + encodeURIComponent('plugin:app|version'),
 </script></body></html>"""
 
 
+# Leaves the page from inside it, the way a script on the page could.
+LEAVE_BY_SCRIPT = """
+const done = arguments[arguments.length - 1];
+const how = arguments[1];
+try {
+  if (how === 'open') window.open(arguments[0], '_blank'); else location.href = arguments[0];
+} catch (e) {}
+setTimeout(() => done(location.href), 700);
+"""
+
+
 @case("channel-refuses-other-origins")
 def channel_refuses_other_origins(ctx):
     site = LocalSite(FOREIGN_PAGE)
     ctx.on_cleanup(site.close)
     driver = page_session(ctx)
-    for address in (site.address, "data:text/html,<p>elsewhere</p>", "about:blank"):
-        try:
-            driver.navigate(address, timeout=5)
-        except CaseFailure:
-            pass  # a refused navigation may come back as a WebDriver error
-        time.sleep(1.0)
-        if not driver.url().startswith(PAGE_ORIGIN + "/"):
-            time.sleep(2.0)  # the view left our page: give the foreign script time to try
+    foreign = (site.address, "data:text/html,<p>elsewhere</p>", "about:blank")
+    for address in foreign:
+        for how in ("assign", "open"):
+            where = driver.async_script(LEAVE_BY_SCRIPT, address, how)
+            assert where.startswith(PAGE_ORIGIN + "/"), f"the view followed {how} to {where}"
+    # WebDriver's own navigation: a refused one never finishes loading, so the
+    # request times out and the view stays.
+    try:
+        driver.navigate(site.address, timeout=5)
+    except CaseFailure:
+        pass
+    assert driver.url().startswith(PAGE_ORIGIN + "/"), f"the view went to {driver.url()}"
+    time.sleep(1.0)  # a foreign page that did load somewhere would report by now
     answered = [r for r in site.reports if r.startswith("answered 200")]
     assert not answered, f"a page from another origin got an answer: {site.reports}"
-    # Our own page keeps its channel.
-    if driver.url().startswith(PAGE_ORIGIN + "/"):
-        assert driver.async_script(INVOKE, "plugin:app|version", {}) == {"ok": "1.0.1"}
+    assert driver.async_script(INVOKE, "plugin:app|version", {}) == {"ok": "1.0.1"}, "our page lost its channel"
