@@ -7,12 +7,15 @@ if(EXISTS ${PROJECT_SOURCE_DIR}/src/platform/gtk/hotkeys_x11.cpp)
   list(FILTER DICEWICK_GTK_SOURCES EXCLUDE REGEX "/hotkeys_none\\.cpp$")
   pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 endif()
-add_executable(dicewick ${PROJECT_SOURCE_DIR}/src/main.cpp ${DICEWICK_GTK_SOURCES})
-target_link_libraries(dicewick PRIVATE dicewick_core PkgConfig::GTK Threads::Threads)
+add_library(dicewick_gtk STATIC ${DICEWICK_GTK_SOURCES})
+target_link_libraries(dicewick_gtk PUBLIC dicewick_core PkgConfig::GTK Threads::Threads)
 if(TARGET PkgConfig::X11)
-  target_link_libraries(dicewick PRIVATE PkgConfig::X11)
+  target_link_libraries(dicewick_gtk PUBLIC PkgConfig::X11)
 endif()
-target_compile_definitions(dicewick PRIVATE DICEWICK_AUTOMATION_BUILD=$<BOOL:${DICEWICK_TEST_BUILD}>)
+target_compile_definitions(dicewick_gtk PRIVATE DICEWICK_AUTOMATION_BUILD=$<BOOL:${DICEWICK_TEST_BUILD}>)
+
+add_executable(dicewick ${PROJECT_SOURCE_DIR}/src/main.cpp)
+target_link_libraries(dicewick PRIVATE dicewick_gtk)
 # The tray icon uses GtkStatusIcon, deprecated in GTK 3 but the only XEmbed
 # icon that reports clicks and its own rectangle.
 set_source_files_properties(${PROJECT_SOURCE_DIR}/src/platform/gtk/gtk_tray.cpp PROPERTIES
