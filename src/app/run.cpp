@@ -71,11 +71,11 @@ int run_startup(platform::FrameworkBuilder& builder, StartupOptions options) {
   const std::vector<StateRegistration> states = managed_states();
 
   builder.on_window_event([&spine](platform::Window& window, const platform::WindowEvent& event) {
-    shell::popover::on_popover_window_event(*spine.app, window, event);
+    if (spine.app) shell::popover::on_popover_window_event(*spine.app, window, event);
   });
   spine.commands = options.make_commands();
   builder.on_command([&spine](dispatch::Call call) {
-    return dispatch::dispatch_command(*spine.app, spine.commands, std::move(call));
+    return spine.app && dispatch::dispatch_command(*spine.app, spine.commands, std::move(call));
   });
   builder.on_setup([&spine, &options, environment, config = updater.value()]() mutable {
     SetupInputs inputs;
