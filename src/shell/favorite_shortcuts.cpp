@@ -137,16 +137,16 @@ void register_commands(dispatch::CommandTable& table) {
   table.add("check_favorite_shortcut", dispatch::Runs::Main, [](App& app, dispatch::Call& call) {
     auto id = dispatch::required_string(call, "id");
     if (!id) {
-      call.responder->resolve(dispatch::Answer::error(id.error().message));
+      dispatch::respond(call, dispatch::Answer::error(id.error().message));
       return;
     }
     auto accelerator = dispatch::required_string(call, "accelerator");
     if (!accelerator) {
-      call.responder->resolve(dispatch::Answer::error(accelerator.error().message));
+      dispatch::respond(call, dispatch::Answer::error(accelerator.error().message));
       return;
     }
     const ShortcutStatus status = check_favorite_shortcut(app, id.value(), accelerator.value());
-    call.responder->resolve(dispatch::Answer::json_text(shortcut::shortcut_status_json(status)));
+    dispatch::respond(call, dispatch::Answer::json_text(shortcut::shortcut_status_json(status)));
   });
 }
 

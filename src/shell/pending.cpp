@@ -52,7 +52,7 @@ std::string pending_roll_json(const std::optional<PendingRoll>& roll) {
 void register_commands(dispatch::CommandTable& table) {
   table.add("take_pending_roll", dispatch::Runs::Main, [](App& app, dispatch::Call& call) {
     const auto roll = take_pending_roll(app);
-    call.responder->resolve(roll ? dispatch::Answer::json_text(pending_roll_json(roll)) : dispatch::Answer::null());
+    dispatch::respond(call, roll ? dispatch::Answer::json_text(pending_roll_json(roll)) : dispatch::Answer::null());
   });
 }
 

@@ -161,14 +161,14 @@ void register_commands(dispatch::CommandTable& table) {
   table.add("set_shortcut", dispatch::Runs::Main, [](App& app, dispatch::Call& call) {
     auto accelerator = dispatch::required_string(call, "accelerator");
     if (!accelerator) {
-      call.responder->resolve(dispatch::Answer::error(accelerator.error().message));
+      dispatch::respond(call, dispatch::Answer::error(accelerator.error().message));
       return;
     }
     const std::string trimmed(text::trim_unicode_white_space(accelerator.value()));
-    call.responder->resolve(dispatch::Answer::json_text(shortcut_status_json(set_main_shortcut(app, trimmed))));
+    dispatch::respond(call, dispatch::Answer::json_text(shortcut_status_json(set_main_shortcut(app, trimmed))));
   });
   table.add("shortcut_status", dispatch::Runs::Main, [](App& app, dispatch::Call& call) {
-    call.responder->resolve(dispatch::Answer::json_text(shortcut_status_json(read_shortcut_status(app))));
+    dispatch::respond(call, dispatch::Answer::json_text(shortcut_status_json(read_shortcut_status(app))));
   });
 }
 

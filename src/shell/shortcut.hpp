@@ -13,8 +13,6 @@
 
 namespace dicewick::shell::shortcut {
 
-inline constexpr const char* kDefaultMainShortcut = "Alt+Shift+D";
-
 struct AcceleratorClass {
   enum class Kind { Valid, Invalid, Reserved };
   Kind kind = Kind::Invalid;

@@ -156,10 +156,14 @@ class GtkFrameworkBuilder final : public FrameworkBuilder {
     static GtkEventLoop* loop = new GtkEventLoop();
     std::unique_ptr<posix::UnixSingleInstance> instance;
     // Under automation the driver starts a private program; it must not hand
-    // itself over to a running one.
-    if (on_second_ && !options_.automation) {
+    // itself over to a running one, unless a test asks it to listen for
+    // second starts ("--automation-listen").
+    if (on_second_ && (!options_.automation || options_.automation_listens)) {
       instance = std::make_unique<posix::UnixSingleInstance>(*loop, context.identity.identifier);
-      auto role = instance->acquire(options_.args, options_.working_folder, on_second_);
+      // The running instance hears the whole command line, program path first.
+      std::vector<std::string> forwarded{options_.program_path};
+      forwarded.insert(forwarded.end(), options_.args.begin(), options_.args.end());
+      auto role = instance->acquire(forwarded, options_.working_folder, on_second_);
       if (!role) return role.error();
       if (role.value() == InstanceRole::Secondary) return Built{InstanceRole::Secondary, nullptr};
     }
@@ -183,10 +187,15 @@ class GtkFrameworkBuilder final : public FrameworkBuilder {
 
 DesktopOptions parse_options(int argc, char** argv) {
   DesktopOptions options;
+  if (argc > 0 && argv[0]) options.program_path = argv[0];
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (DICEWICK_AUTOMATION_BUILD && arg == "--automation") {
       options.automation = true;
+      continue;
+    }
+    if (DICEWICK_AUTOMATION_BUILD && arg == "--automation-listen") {
+      options.automation_listens = true;
       continue;
     }
     options.args.push_back(std::move(arg));

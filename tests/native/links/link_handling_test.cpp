@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "links/local_desktop.hpp"
+#include "platform/fake/fake_desktop.hpp"
 #include "shell/pending.hpp"
 
 namespace dicewick::links {
@@ -25,12 +25,13 @@ class LinkHandling : public ::testing::Test {
     app.states.manage(std::make_shared<Links>(), "Links");
     app.states.manage(std::make_shared<PendingRolls>(), "PendingRolls");
     links().ready = true;
+    desktop.popover();  // the hidden popover window
   }
   Links& links() { return app.states.get<Links>(); }
   std::string take() { return shell::pending::pending_roll_json(shell::pending::take_pending_roll(app)); }
   void index(std::vector<std::pair<std::string, std::string>> favorites) { links().favorites = std::move(favorites); }
 
-  testing::LocalDesktop desktop;
+  platform::fake::FakeDesktop desktop;
   App app{desktop, {}};
 };
 
@@ -145,11 +146,11 @@ TEST_F(LinkHandling, OpenShowsOnlyAHiddenPopover) {
   EXPECT_TRUE(desktop.popover().calls.empty()) << "a visible popover is left alone (no focus)";
 
   desktop.popover().visible = false;
-  desktop.popover().fail_queries = true;
+  desktop.popover().fail(platform::fake::WindowOp::IsVisible, "query failed");
   apply_link_outcome(app, open_outcome);
   EXPECT_FALSE(desktop.popover().visible);
 
-  desktop.has_popover = false;
+  desktop.remove_window("popover");
   apply_link_outcome(app, open_outcome);  // nothing to show: ignored
 }
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "links/local_desktop.hpp"
+#include "platform/fake/fake_desktop.hpp"
 #include "persist/records_fwd.hpp"
 #include "shell/accelerator.hpp"
 #include "shell/favorite_shortcuts.hpp"
@@ -46,8 +46,9 @@ class Shortcuts : public ::testing::Test {
     app.states.manage(std::make_shared<ShortcutState>(), "ShortcutState");
     app.states.manage(std::make_shared<FavoriteShortcuts>(), "FavoriteShortcuts");
     app.states.manage(std::make_shared<pending::PendingRolls>(), "PendingRolls");
+    desktop.popover();  // the hidden popover window
   }
-  testing::LocalHotKeys& keys() { return desktop.fake_hotkeys(); }
+  platform::fake::FakeHotKeys& keys() { return desktop.fake_hotkeys(); }
   FavoriteShortcuts& favorites() { return app.states.get<FavoriteShortcuts>(); }
   std::vector<std::string> sync(const std::vector<persist::Favorite>& list) {
     return favorite_shortcuts::sync_favorite_shortcuts(app, list);
@@ -68,7 +69,7 @@ class Shortcuts : public ::testing::Test {
     return command("check_favorite_shortcut", Json{{"id", id}, {"accelerator", accelerator}}).body;
   }
 
-  testing::LocalDesktop desktop;
+  platform::fake::FakeDesktop desktop;
   App app{desktop, {}};
 };
 
@@ -257,10 +258,10 @@ TEST_F(Shortcuts, TheMainShortcutTogglesThePopover) {
   keys().press(main);
   EXPECT_FALSE(desktop.popover().visible);
 
-  desktop.popover().fail_queries = true;
+  desktop.popover().fail(platform::fake::WindowOp::IsVisible, "query failed");
   keys().press(main);
   EXPECT_FALSE(desktop.popover().visible);
-  desktop.has_popover = false;
+  desktop.remove_window("popover");
   keys().press(main);  // no window: nothing happens
 }
 
