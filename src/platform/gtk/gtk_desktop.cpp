@@ -169,6 +169,9 @@ class GtkFrameworkBuilder final : public FrameworkBuilder {
     }
     g_set_prgname(context.identity.package_name.c_str());
     g_set_application_name(context.identity.product_name.c_str());
+    // Global hot keys (root-window key grabs) and the XEmbed tray icon need
+    // X11; in a Wayland session that is XWayland.
+    gdk_set_allowed_backends("x11");
     if (!gtk_init_check(nullptr, nullptr)) return make_error("cannot open the display");
     auto desktop = std::make_unique<GtkDesktop>(*loop, context.opener_roots);
     auto app = std::make_unique<DesktopApplication>(std::move(desktop), std::move(instance), std::move(context),
