@@ -1,17 +1,18 @@
 // Colour sets in the dice library's own format: the copper dice get their textured look,
 // every other colour a plain white texture multiplied by the colour.
-export const copperHex = '#d67a3e'
-const copperInk = '#1e0f06'
+import { darkInk, readableInk } from '../appearance/colors.js'
 
-// textures: { copper, bump, white } images or canvases; inkFor(hex) gives the numbers' colour.
-export function diceColorSet(hex, textures, inkFor) {
+export const copperHex = '#d67a3e'
+
+// textures: { copper, bump, white } images or canvases.
+export function diceColorSet(hex, textures) {
   const color = String(hex).toLowerCase()
   if (color === copperHex) {
     return {
       id: 'copper',
       name: 'Copper',
       background: copperHex,
-      foreground: copperInk,
+      foreground: darkInk,
       edge: copperHex,
       outline: 'none',
       texture: {
@@ -27,7 +28,7 @@ export function diceColorSet(hex, textures, inkFor) {
     id: 'color-' + color,
     name: color,
     background: color,
-    foreground: inkFor(color),
+    foreground: readableInk(color),
     edge: color,
     outline: 'none',
     texture: {
