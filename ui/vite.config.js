@@ -15,6 +15,8 @@ export default defineConfig({
     // The native side embeds every file; nothing may be inlined as a data: address in scripts.
     assetsInlineLimit: 0,
     modulePreload: { polyfill: false },
+    // The 3D dice library is one large chunk loaded on demand.
+    chunkSizeWarningLimit: 600,
     rollupOptions: {
       output: {
         entryFileNames: 'assets/[name]-[hash].js',

@@ -1,0 +1,8 @@
+import { createApp } from 'vue'
+import { createPinia } from 'pinia'
+import App from './App.vue'
+import { markPlatform } from './bridge/platform.js'
+import './styles/index.css'
+
+markPlatform()
+createApp(App).use(createPinia()).mount('#app')
