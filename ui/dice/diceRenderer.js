@@ -3,6 +3,7 @@
 // leaves behind (the popover lives as long as the program).
 import { pieceFace, throwVectors } from './throwPlan.js'
 import { copperHex } from './diceColors.js'
+import { correctCoinReadings } from './coinFace.js'
 
 const SLEEPING = 2 // the physics engine's sleep state of a body at rest
 const calmSpeedSquared = 400
@@ -86,6 +87,7 @@ export function createDiceRenderer(createBox, frame = defaultFrame, now = defaul
     if (!starting) {
       starting = (async () => {
         const created = await createBox(host)
+        correctCoinReadings(created)
         box = created
         created.renderer?.domElement?.addEventListener?.('webglcontextlost', onContextLost)
       })()
