@@ -1,0 +1,78 @@
+// Builds the page, serves it on 127.0.0.1 with the program's headers and runs the browser cases
+// in Debian's Chromium. Prints one line per case and a summary line "N passed, N failed".
+import { fileURLToPath } from 'node:url'
+import { dirname, join } from 'node:path'
+import { build as viteBuild } from 'vite'
+import { chromium } from 'playwright-core'
+import { startServer } from './server.js'
+import { cases } from './cases.js'
+
+const here = dirname(fileURLToPath(import.meta.url))
+const ui = join(here, '..', '..')
+const dist = join(ui, 'dist')
+
+// The fake bridge and the channel stand-in, bundled into one classic script for the page.
+async function injectedScript() {
+  const out = await viteBuild({
+    configFile: false,
+    logLevel: 'warn',
+    build: {
+      write: false,
+      minify: false,
+      lib: { entry: join(here, 'inject.js'), formats: ['iife'], name: 'dicewickFake', fileName: 'inject' },
+    },
+  })
+  return (Array.isArray(out) ? out[0] : out).output[0].code
+}
+
+async function main() {
+  const only = process.argv[2]
+  if (!process.argv.includes('--no-build')) {
+    await viteBuild({ root: ui, configFile: join(ui, 'vite.config.js'), logLevel: 'warn' })
+  }
+  const inject = await injectedScript()
+  const server = await startServer(dist)
+  const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: ['--no-sandbox'] })
+  let passed = 0
+  let failed = 0
+  try {
+    for (const testCase of cases) {
+      if (only && !testCase.name.includes(only)) continue
+      const context = await browser.newContext()
+      const page = await context.newPage()
+      const problems = []
+      page.on('console', (message) => {
+        if (message.type() === 'error' && !testCase.expectViolations) problems.push(`console error: ${message.text()}`)
+      })
+      page.on('pageerror', (error) => problems.push(`page error: ${error.message}`))
+      await page.addInitScript(`window.__fakeAnswers = ${JSON.stringify(testCase.answers || {})};`)
+      await page.addInitScript(inject)
+      try {
+        const response = await page.goto(server.url, { waitUntil: 'load' })
+        await testCase.run(page, { response })
+        if (!testCase.expectViolations) {
+          const violations = await page.evaluate(() => window.__cspViolations)
+          if (violations.length) problems.push(`policy violations: ${violations.join(', ')}`)
+        }
+        if (problems.length) throw new Error(problems.join('; '))
+        passed++
+        console.log(`ok   ${testCase.name}`)
+      } catch (error) {
+        failed++
+        console.log(`FAIL ${testCase.name}\n     ${error.message}`)
+      } finally {
+        await context.close()
+      }
+    }
+  } finally {
+    await browser.close()
+    await server.close()
+  }
+  console.log(`${passed} passed, ${failed} failed`)
+  process.exitCode = failed ? 1 : 0
+}
+
+main().catch((error) => {
+  console.error(error)
+  process.exitCode = 1
+})
