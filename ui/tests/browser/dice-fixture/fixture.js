@@ -85,6 +85,10 @@ window.diceFixture = {
   park: () => parkingPlace.appendChild(host),
   place: () => tray.appendChild(host),
   setDiceColor: (hex) => renderer.setDiceColor(hex),
+  setTraySize(width, height) {
+    tray.style.width = width + 'px'
+    tray.style.height = height + 'px'
+  },
   // Throws the dice and resolves when the throw completes, with timings and the faces landed.
   throwDice(dice, roll) {
     const plan = buildThrowPlan({ dice }, 20, roll)
