@@ -145,6 +145,10 @@ describe('start sequence', () => {
     const { log } = await start({ answers: { perf_mode: true } })
     expect(log.map((e) => e[0]).slice(-3)).toEqual(['cues.mute', 'dice.markUnavailable', 'runPerfReport'])
     expect(log.some((e) => e[0] === 'share.load')).toBe(false)
+    const [{ performRoll: roll, sendPerfReport }] = current.services.runPerfReport.mock.calls[0]
+    expect(roll).toBe(performRoll)
+    await sendPerfReport('[]')
+    expect(current.fake.callsOf('perf_report').map((c) => c.args)).toEqual([{ report: '[]' }])
   })
 
   it('a failed perf_mode goes on with the normal start', async () => {

@@ -24,7 +24,7 @@ const serviceModules = import.meta.glob(
     '../dice/diceBox.js',
     '../dice/diceRenderer.js',
     '../dice/throwController.js',
-    '../perf/runPerfReport.js',
+    '../perf/perfRun.js',
   ],
   { eager: true },
 )
@@ -61,7 +61,7 @@ export const serviceSources = Object.freeze({
   createDiceBox: ['../dice/diceBox.js', 'createDiceBox'],
   createDiceRenderer: ['../dice/diceRenderer.js', 'createDiceRenderer'],
   createThrowController: ['../dice/throwController.js', 'createThrowController'],
-  runPerfReport: ['../perf/runPerfReport.js', 'runPerfReport'],
+  runPerfReport: ['../perf/perfRun.js', 'runPerfReport'],
 })
 
 export const viewSources = Object.freeze({

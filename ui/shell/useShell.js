@@ -3,7 +3,8 @@
 import { ref, computed, watch, nextTick, onMounted, onBeforeUnmount, provide, markRaw } from 'vue'
 import { useSessionStore, viewNames } from '../stores/session.js'
 import { spokenResult } from '../roll/resultTexts.js'
-import { loadState, shortcutStatus, takePendingRoll, perfMode, hidePopover } from '../bridge/commands.js'
+import { loadState, shortcutStatus, takePendingRoll, perfMode, perfReport, hidePopover } from '../bridge/commands.js'
+import { performRoll } from '../roll/performRoll.js'
 import { onPopoverVisibility, onPendingRoll, onFavoriteShortcutsUnavailable, onNavigate } from '../bridge/events.js'
 import { usePopoverSize, heightLimit } from '../composables/usePopoverSize.js'
 import { statusText } from './statusLine.js'
@@ -328,7 +329,7 @@ export function useShell({ services, frame, panel, content, parkingSlot }) {
     if (perf) {
       if (cues) call(cues, 'mute')
       if (dice) call(dice, 'markUnavailable')
-      await call(services, 'runPerfReport')
+      await call(services, 'runPerfReport', { performRoll, sendPerfReport: perfReport })
       return
     }
     startServices()
