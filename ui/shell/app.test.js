@@ -494,3 +494,21 @@ describe('header, keyboard and audio', () => {
     expect(document.documentElement.style.getPropertyValue('--tray-image')).toBe('')
   })
 })
+
+describe('with the page\'s own stores and views', () => {
+  it('starts cleanly with whatever pieces exist', async () => {
+    const errors = vi.spyOn(console, 'error')
+    const fake = useFakeBridge()
+    const pinia = createPinia()
+    setActivePinia(pinia)
+    const wrapper = mount(App, { attachTo: document.body, global: { plugins: [pinia] } })
+    current = { wrapper, fake }
+    await flushPromises()
+    expect(fake.names()).toContain('perf_mode')
+    expect(wrapper.find('h1').text()).toBe('Dicewick')
+    await performRoll({ name: '', expression: '2d6+3', mode: 'normal' }, fixed(4, 3))
+    await flushPromises()
+    expect(errors).not.toHaveBeenCalled()
+    errors.mockRestore()
+  })
+})
