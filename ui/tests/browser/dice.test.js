@@ -104,3 +104,55 @@ test('a lost WebGL context stops the dice and is reported', async () => {
     await other.close()
   }
 })
+
+test('the built page fetches the 3D library as its own script and starts it under the policy', async () => {
+  const { build } = await import('vite')
+  const { chromium } = await import('playwright-core')
+  const { mkdtemp, readdir, readFile, rm } = await import('node:fs/promises')
+  const { tmpdir } = await import('node:os')
+  const { join } = await import('node:path')
+  const { fileURLToPath } = await import('node:url')
+  const { startServer } = await import('./server.js')
+  const ui = fileURLToPath(new URL('../../', import.meta.url))
+  const out = await mkdtemp(join(tmpdir(), 'dicewick-page-'))
+  await build({ root: ui, configFile: join(ui, 'vite.config.js'), logLevel: 'warn', build: { outDir: out, emptyOutDir: true } })
+  const server = await startServer(out)
+  const browser = await chromium.launch({ executablePath: '/usr/bin/chromium' })
+  try {
+    const assets = await readdir(join(out, 'assets'))
+    const main = assets.find((name) => /^index-.*\.js$/.test(name))
+    const library = assets.find((name) => name.startsWith('dice-box-threejs'))
+    assert.ok(main && library, `assets: ${assets}`)
+    const mainText = await readFile(join(out, 'assets', main), 'utf8')
+    for (const mark of ['THREE.WebGLRenderer', 'ConvexPolyhedron']) {
+      assert.ok(!mainText.includes(mark), `the main script carries ${mark}`)
+    }
+
+    const page = await browser.newPage()
+    const seen = []
+    const errors = []
+    page.on('request', (request) => seen.push(new URL(request.url()).pathname))
+    page.on('pageerror', (error) => errors.push(error.message))
+    await page.addInitScript(() => {
+      window.__violations = []
+      document.addEventListener('securitypolicyviolation', (e) => window.__violations.push(`${e.violatedDirective} ${e.blockedURI}`))
+    })
+    await page.goto(server.url)
+    // The start-up warm-up creates the scene's canvas inside the parked scene element.
+    await page.locator('.scene-parking .dice-scene canvas').waitFor({ state: 'attached', timeout: 30000 })
+    assert.ok(seen.includes(`/assets/${library}`))
+    assert.ok(seen.some((path) => path.endsWith('.png') && path.includes('copper')))
+    const size = await page.evaluate(() => {
+      const scene = document.querySelector('.dice-scene')
+      return [scene.clientWidth, scene.clientHeight, getComputedStyle(scene.parentElement.parentElement).visibility]
+    })
+    assert.deepEqual(size, [402, 121, 'hidden'])
+    // The bridge has no native half here, so only the 3D start itself is judged.
+    assert.deepEqual(await page.evaluate(() => window.__violations.filter((v) => !v.startsWith('connect-src'))), [])
+    assert.deepEqual(errors, [])
+  } finally {
+    await browser.close()
+    await server.close()
+    await rm(out, { recursive: true, force: true })
+  }
+})
