@@ -2,6 +2,7 @@
 // cryptographic source, in one Node process. Prints the median time per roll and the ratio.
 // Run: node bench/engine.bench.js   (after npm ci in ui/)
 import { rollExpression, createDieRoller } from '../ui/dice/notation.js'
+import { cryptoBlocks } from '../ui/tests/cryptoBlocks.js'
 import { DiceRoller, NumberGenerator } from '../ui/node_modules/@dice-roller/rpg-dice-roller/lib/esm/bundle.js'
 
 const expressions = ['1d20', '4d6dl1', '2d20kh1', '100d6']
@@ -25,18 +26,7 @@ const theirs = (expression) => () => library.roll(expression).total
 
 // For comparison only: our engine fed from the source in blocks of 128 words, the way the
 // library's crypto engine reads it. The page itself draws one word per die.
-function blockFill() {
-  const pool = new Uint32Array(128)
-  let next = pool.length
-  return (buffer) => {
-    if (next === pool.length) {
-      globalThis.crypto.getRandomValues(pool)
-      next = 0
-    }
-    buffer[0] = pool[next++]
-  }
-}
-const blockRoller = createDieRoller(blockFill())
+const blockRoller = createDieRoller(cryptoBlocks(128))
 const oursBlocks = (expression) => {
   const action = { name: '', expression, mode: 'normal' }
   return () => rollExpression(action, blockRoller).result.total

@@ -2,6 +2,7 @@
 import { describe, it, expect } from 'vitest'
 import { createDieRoller, supportedFaces } from './notation.js'
 import { chiSquareCritical, chiSquareTail, chiSquareStatistic } from '../tests/chiSquare.js'
+import { cryptoBlocks } from '../tests/cryptoBlocks.js'
 
 const DRAWS = 1_000_000
 // The whole file fails for a fair draw less than once in a million runs: the budget is shared
@@ -11,17 +12,7 @@ const FALSE_ALARM = 1e-6 / supportedFaces.length
 // The real draw on the real cryptographic source. The source is read in large blocks only so
 // that a million draws per face count take a moment instead of several seconds each; every word
 // still goes through the roller's own rejection and mapping.
-function cryptoBlocks() {
-  const pool = new Uint32Array(16384)
-  let next = pool.length
-  return (buffer) => {
-    if (next === pool.length) {
-      globalThis.crypto.getRandomValues(pool)
-      next = 0
-    }
-    buffer[0] = pool[next++]
-  }
-}
+const sourceBlocks = () => cryptoBlocks(16384)
 
 describe('chi-square helper', () => {
   it.each([
@@ -37,7 +28,7 @@ describe('chi-square helper', () => {
 
 describe('the die draw is fair', () => {
   it.each(supportedFaces)('d%i over a million draws', (sides) => {
-    const roller = createDieRoller(cryptoBlocks())
+    const roller = createDieRoller(sourceBlocks())
     const counts = new Array(sides).fill(0)
     for (let i = 0; i < DRAWS; i++) counts[roller.face(sides) - 1]++
     expect(counts.reduce((a, b) => a + b, 0)).toBe(DRAWS)
@@ -49,7 +40,7 @@ describe('the die draw is fair', () => {
   it('notices a draw that reduces raw bytes modulo n', () => {
     // "byte mod 6" gives faces 1 to 4 a 43/256 chance and faces 5 and 6 42/256. Two million
     // such draws land far beyond the threshold, which shows it is generous, yet not blind.
-    const words = cryptoBlocks()
+    const words = sourceBlocks()
     const buffer = new Uint32Array(1)
     const counts = new Array(6).fill(0)
     for (let i = 0; i < DRAWS * 2; i++) {
