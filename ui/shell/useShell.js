@@ -329,8 +329,15 @@ export function useShell({ services, frame, panel, content, parkingSlot }) {
     if (perf) {
       if (cues) call(cues, 'mute')
       if (dice) call(dice, 'markUnavailable')
-      await call(services, 'runPerfReport', { performRoll, sendPerfReport: perfReport })
-      return
+      if (typeof services.runPerfReport === 'function') {
+        try {
+          await services.runPerfReport({ performRoll, sendPerfReport: perfReport })
+          return
+        } catch (error) {
+          // A failed run leaves the page in its normal start.
+          console.error(error)
+        }
+      }
     }
     startServices()
   }
