@@ -71,13 +71,17 @@ export const useAppearanceStore = defineStore('appearance', {
       this.trayPreview = null
       return this.save()
     },
+    // Written by our own encoder, never taken from outside, so it is safe in a CSS url value.
+    jpegDataUrl(bytes) {
+      return jpegDataUrl(bytes)
+    },
     async loadTrayImage() {
       if (!this.hasTrayImage) return
       const changes = this.imageChanges
       try {
         const bytes = await loadTrayImage()
         if (changes !== this.imageChanges) return
-        this.trayImageUrl = bytes && bytes.length ? jpegDataUrl(bytes) : null
+        this.trayImageUrl = bytes && bytes.length ? this.jpegDataUrl(bytes) : null
       } catch {
         // The tray keeps its colour.
       }
@@ -99,7 +103,7 @@ export const useAppearanceStore = defineStore('appearance', {
       }
       this.imageChanges++
       this.hasTrayImage = true
-      this.trayImageUrl = jpegDataUrl(jpeg)
+      this.trayImageUrl = this.jpegDataUrl(jpeg)
       return true
     },
     async removeTrayImage() {
