@@ -27,7 +27,7 @@ function fakeStores(log) {
     dice: reactive({ heldRoll: null, resultHidden: false, saveFailed: false, hydrate: fn('dice.hydrate'),
       rolled: fn('dice.rolled'), unwatched: fn('dice.unwatched'), catchUp: fn('dice.catchUp'),
       markUnavailable: fn('dice.markUnavailable') }),
-    appearance: reactive({ diceHex: '#d67a3e', trayImageUrl: null, saveFailed: false, hydrate: fn('appearance.hydrate'),
+    appearance: reactive({ diceHex: '#d67a3e', trayImageUrl: null, trayImageCss: null, saveFailed: false, hydrate: fn('appearance.hydrate'),
       clearPreviews: fn('appearance.clearPreviews'), loadTrayImage: fn('appearance.loadTrayImage') }),
     share: reactive({ notice: '', load: fn('share.load'), rolled: fn('share.rolled'), revealed: fn('share.revealed'),
       clearNotice: fn('share.clearNotice'), saveNameDraft: fn('share.saveNameDraft') }),
@@ -486,10 +486,10 @@ describe('header, keyboard and audio', () => {
 
   it('sets the tray image property and removes it again', async () => {
     const c = await start()
-    c.stores.appearance.trayImageUrl = 'data:image/jpeg;base64,AAAA'
+    c.stores.appearance.trayImageCss = 'url("data:image/jpeg;base64,AAAA")'
     await nextTick()
     expect(document.documentElement.style.getPropertyValue('--tray-image')).toBe('url("data:image/jpeg;base64,AAAA")')
-    c.stores.appearance.trayImageUrl = null
+    c.stores.appearance.trayImageCss = null
     await nextTick()
     expect(document.documentElement.style.getPropertyValue('--tray-image')).toBe('')
   })

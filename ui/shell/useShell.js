@@ -60,9 +60,6 @@ function quietly(fn) {
     .catch(() => {})
 }
 
-function cssUrl(address) {
-  return `url("${String(address).replace(/[\\"]/g, (c) => `\\${c}`).replace(/\n/g, '\\a ')}")`
-}
 
 export function useShell({ services, frame, panel, content, parkingSlot }) {
   const session = useSessionStore()
@@ -126,11 +123,12 @@ export function useShell({ services, frame, panel, content, parkingSlot }) {
   if (renderer) watch(diceHex, (hex) => call(renderer, 'setDiceColor', hex), { immediate: true })
 
   if (appearance) {
+    // The store writes the tray image address as a CSS url value, checked to be a JPEG data address.
     watch(
-      () => appearance.trayImageUrl,
-      (url) => {
+      () => appearance.trayImageCss,
+      (css) => {
         const root = document.documentElement
-        if (url) root.style.setProperty('--tray-image', cssUrl(url))
+        if (css) root.style.setProperty('--tray-image', css)
         else root.style.removeProperty('--tray-image')
       },
       { immediate: true },
