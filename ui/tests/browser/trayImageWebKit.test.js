@@ -30,9 +30,11 @@ function freePort() {
   })
 }
 
+// Every request has a time limit: the driver hangs rather than failing when the browser is gone.
 async function webdriver(method, path, body) {
   const response = await fetch(endpoint + path, {
     method,
+    signal: AbortSignal.timeout(60_000),
     headers: { 'content-type': 'application/json' },
     body: body === undefined ? undefined : JSON.stringify(body),
   })
