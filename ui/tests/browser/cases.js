@@ -121,4 +121,45 @@ export const cases = [
       await until(() => page.evaluate(() => window.__cspViolations.length > 0), 'a policy violation report')
     },
   },
+  {
+    name: 'content taller than 800 pixels: the popover stops at 800 and the panel scrolls',
+    async run(page) {
+      await page.locator('main.popover').waitFor()
+      await page.evaluate(() => {
+        const tall = document.createElement('div')
+        tall.style.height = '1200px'
+        document.querySelector('.panel-content').appendChild(tall)
+      })
+      await until(
+        () => page.evaluate(() => window.__fake.callsOf('set_popover_size').some((c) => c.args.height === 800)),
+        'a request for 800 pixels',
+      )
+      await until(
+        () => page.evaluate(() => document.querySelector('main').offsetHeight === 800),
+        'the popover at 800 pixels',
+      )
+      const scrolls = await page.evaluate(() => {
+        const panel = document.querySelector('.panel')
+        return panel.scrollHeight > panel.clientHeight && getComputedStyle(panel).overflowY === 'auto'
+      })
+      if (!scrolls) throw new Error('the panel does not scroll')
+      const heights = await page.evaluate(() => window.__fake.callsOf('set_popover_size').map((c) => c.args.height))
+      if (heights.some((h) => h > 800)) throw new Error(`asked for more than 800: ${heights}`)
+    },
+  },
+  {
+    name: 'several status messages share one line, cut with an ellipsis',
+    answers: { load_state: { $reject: 'cannot find the data folder' }, take_pending_roll: { kind: 'not_understood' } },
+    async run(page) {
+      const expected = "Couldn't load saved data. Dicewick did not understand that link."
+      await until(async () => (await text(page, '.status')) === expected, 'both messages')
+      await page.setViewportSize({ width: 300, height: 480 })
+      const look = await page.evaluate(() => {
+        const status = document.querySelector('.status')
+        const style = getComputedStyle(status)
+        return { height: status.offsetHeight, overflow: style.textOverflow, wrap: style.whiteSpace, cut: status.scrollWidth > status.clientWidth }
+      })
+      equal(look, { height: 13, overflow: 'ellipsis', wrap: 'nowrap', cut: true }, 'status line look')
+    },
+  },
 ]

@@ -156,3 +156,20 @@ test('the built page fetches the 3D library as its own script and starts it unde
     await rm(out, { recursive: true, force: true })
   }
 })
+
+test('in WebKitGTK too, every die lands on its forced face', { skip: !process.env.DISPLAY && 'needs an X display (run under xvfb-run)' }, async () => {
+  const { openDiceFixtureInWebKit } = await import('./diceBrowser.js')
+  const webkit = await openDiceFixtureInWebKit()
+  try {
+    await webkit.call('start')
+    for (const [roll, [, dice]] of throwsOfEveryType.entries()) {
+      const outcome = await webkit.call('throwDice', dice, roll + 1)
+      assert.deepEqual(outcome.landed.map((l) => l.value), outcome.forced)
+    }
+    await webkit.call('dispose')
+    await new Promise((resolve) => setTimeout(resolve, 300))
+    assert.deepEqual(await webkit.call('problems'), [])
+  } finally {
+    await webkit.close()
+  }
+})

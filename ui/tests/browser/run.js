@@ -38,7 +38,8 @@ async function main() {
   try {
     for (const testCase of cases) {
       if (only && !testCase.name.includes(only)) continue
-      const context = await browser.newContext()
+      // The popover's own first size.
+      const context = await browser.newContext({ viewport: { width: 414, height: 480 } })
       const page = await context.newPage()
       const problems = []
       page.on('console', (message) => {

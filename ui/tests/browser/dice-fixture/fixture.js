@@ -4,6 +4,16 @@ import { createDiceBox } from '../../../dice/diceBox.js'
 import { createDiceRenderer } from '../../../dice/diceRenderer.js'
 import { buildThrowPlan, pieceFace } from '../../../dice/throwPlan.js'
 
+// Errors the page meets, for engines without a console feed (WebKitGTK through its driver).
+const problems = []
+window.addEventListener('error', (event) => problems.push(`error: ${event.message}`))
+window.addEventListener('unhandledrejection', (event) => problems.push(`rejection: ${event.reason}`))
+const consoleError = console.error.bind(console)
+console.error = (...args) => {
+  problems.push(`console: ${args.map(String).join(' ')}`)
+  consoleError(...args)
+}
+
 const parkingPlace = document.querySelector('.scene-parking-place')
 const tray = document.querySelector('.tray')
 const host = document.createElement('div')
@@ -76,6 +86,7 @@ function landedFace(mesh) {
 
 window.diceFixture = {
   host,
+  problems: () => [...problems],
   parked: () => parkingPlace.contains(host),
   async start({ inTray = true } = {}) {
     if (inTray) tray.appendChild(host)
