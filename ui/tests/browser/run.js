@@ -1,5 +1,6 @@
 // Builds the page, serves it on 127.0.0.1 with the program's headers and runs the browser cases
 // in Debian's Chromium. Prints one line per case and a summary line "N passed, N failed".
+//   node ui/tests/browser/run.js [--no-build] [part of a case name]
 import { fileURLToPath } from 'node:url'
 import { dirname, join } from 'node:path'
 import { build as viteBuild } from 'vite'
@@ -26,7 +27,7 @@ async function injectedScript() {
 }
 
 async function main() {
-  const only = process.argv[2]
+  const only = process.argv.slice(2).find((arg) => !arg.startsWith('--'))
   if (!process.argv.includes('--no-build')) {
     await viteBuild({ root: ui, configFile: join(ui, 'vite.config.js'), logLevel: 'warn' })
   }

@@ -87,6 +87,11 @@ function landedFace(mesh) {
 window.diceFixture = {
   host,
   problems: () => [...problems],
+  webglRenderer() {
+    const gl = document.createElement('canvas').getContext('webgl')
+    const info = gl && gl.getExtension('WEBGL_debug_renderer_info')
+    return info ? gl.getParameter(info.UNMASKED_RENDERER_WEBGL) : gl ? gl.getParameter(gl.RENDERER) : 'none'
+  },
   parked: () => parkingPlace.contains(host),
   async start({ inTray = true } = {}) {
     if (inTray) tray.appendChild(host)
