@@ -7,23 +7,31 @@ const JPEG_ADDRESS = /^data:image\/jpeg;base64,[A-Za-z0-9+/]*={0,2}$/
 
 export const unreadableImageMessage = 'The image could not be read.'
 
+const CODES = Uint8Array.from(ALPHABET, (c) => c.charCodeAt(0))
+const PAD = '='.charCodeAt(0)
+
+// Writes the ASCII codes of the encoding into one buffer and decodes that once: a tray image
+// of a few hundred kilobytes takes milliseconds, not the seconds of joining characters.
 export function base64(bytes) {
-  const pieces = []
-  const CHUNK = 3 * 4096
-  for (let start = 0; start < bytes.length; start += CHUNK) {
-    const end = Math.min(bytes.length, start + CHUNK)
-    let piece = ''
-    for (let i = start; i < end; i += 3) {
-      const a = bytes[i]
-      const b = i + 1 < end ? bytes[i + 1] : 0
-      const c = i + 2 < end ? bytes[i + 2] : 0
-      piece += ALPHABET[a >> 2] + ALPHABET[((a & 3) << 4) | (b >> 4)]
-      piece += i + 1 < end ? ALPHABET[((b & 15) << 2) | (c >> 6)] : '='
-      piece += i + 2 < end ? ALPHABET[c & 63] : '='
-    }
-    pieces.push(piece)
+  const out = new Uint8Array(Math.ceil(bytes.length / 3) * 4)
+  const whole = bytes.length - (bytes.length % 3)
+  let o = 0
+  for (let i = 0; i < whole; i += 3) {
+    const n = (bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2]
+    out[o++] = CODES[n >> 18]
+    out[o++] = CODES[(n >> 12) & 63]
+    out[o++] = CODES[(n >> 6) & 63]
+    out[o++] = CODES[n & 63]
   }
-  return pieces.join('')
+  const rest = bytes.length - whole
+  if (rest > 0) {
+    const n = (bytes[whole] << 16) | (rest === 2 ? bytes[whole + 1] << 8 : 0)
+    out[o++] = CODES[n >> 18]
+    out[o++] = CODES[(n >> 12) & 63]
+    out[o++] = rest === 2 ? CODES[(n >> 6) & 63] : PAD
+    out[o++] = PAD
+  }
+  return new TextDecoder('ascii').decode(out)
 }
 
 export function jpegDataUrl(bytes) {
