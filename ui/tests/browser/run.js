@@ -3,6 +3,8 @@
 //   node ui/tests/browser/run.js [--no-build] [part of a case name]
 import { fileURLToPath } from 'node:url'
 import { dirname, join } from 'node:path'
+import { readdirSync } from 'node:fs'
+import { spawn } from 'node:child_process'
 import { build as viteBuild } from 'vite'
 import { chromium } from 'playwright-core'
 import { startServer } from './server.js'
@@ -24,6 +26,33 @@ async function injectedScript() {
     },
   })
   return (Array.isArray(out) ? out[0] : out).output[0].code
+}
+
+// The other browser suites of the page (node:test files beside this runner) run as well,
+// so that one command and one summary line cover every browser check.
+function runNodeSuites() {
+  const files = readdirSync(here).filter((name) => name.endsWith('.test.js')).sort()
+  if (!files.length) return Promise.resolve({ passed: 0, failed: 0, skipped: 0 })
+  return new Promise((resolve) => {
+    const child = spawn(process.execPath, ['--test', '--test-reporter=tap', ...files.map((f) => join(here, f))], {
+      cwd: ui,
+      stdio: ['ignore', 'pipe', 'inherit'],
+    })
+    let out = ''
+    child.stdout.on('data', (chunk) => {
+      out += chunk
+    })
+    child.on('close', (code) => {
+      const count = (word) => Number((out.match(new RegExp(`^# ${word} (\\d+)$`, 'm')) || [])[1] || 0)
+      const counts = { passed: count('pass'), failed: count('fail') + count('cancelled'), skipped: count('skipped') + count('todo') }
+      for (const line of out.split('\n')) {
+        if (/^\s*not ok /.test(line)) console.log(`FAIL ${line.replace(/^\s*not ok \d+ - /, '')}`)
+      }
+      if (code !== 0 && counts.failed === 0) counts.failed = 1
+      console.log(`node suites (${files.join(', ')}): ${counts.passed} passed, ${counts.failed} failed, ${counts.skipped} skipped`)
+      resolve(counts)
+    })
+  })
 }
 
 async function main() {
@@ -70,7 +99,14 @@ async function main() {
     await browser.close()
     await server.close()
   }
-  console.log(`${passed} passed, ${failed} failed`)
+  let skipped = 0
+  if (!only) {
+    const suites = await runNodeSuites()
+    passed += suites.passed
+    failed += suites.failed
+    skipped = suites.skipped
+  }
+  console.log(skipped ? `${passed} passed, ${failed} failed, ${skipped} skipped` : `${passed} passed, ${failed} failed`)
   process.exitCode = failed ? 1 : 0
 }
 
