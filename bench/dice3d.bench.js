@@ -1,11 +1,14 @@
 #!/usr/bin/env node
-// 3D dice figures in headless Chromium (software WebGL): for throws of 1, 5 and 20 dice, the
-// main-thread block of the library's synchronous pre-simulation, the time until the dice rest
-// (the reveal waits for that, at most 3000 ms) and the frames per second while they move.
-//   node bench/dice3d.bench.js [repetitions]     (after npm ci in ui/)
-import { openDiceFixture } from '../ui/tests/browser/diceBrowser.js'
+// 3D dice figures: for throws of 1, 5 and 20 dice, the main-thread block of the library's
+// synchronous pre-simulation, the time until the dice rest (the reveal waits for that, at most
+// 3000 ms) and the frames per second while they move. Headless Chromium by default (SwiftShader
+// WebGL); --webkit runs the program's own web view, WebKitGTK (Mesa llvmpipe), under an X display.
+//   node bench/dice3d.bench.js [repetitions]                       (after npm ci in ui/)
+//   xvfb-run -a -s '-screen 0 1280x800x24' node bench/dice3d.bench.js 5 --webkit
+import { openDiceFixture, openDiceFixtureInWebKit } from '../ui/tests/browser/diceBrowser.js'
 
-const repetitions = Math.max(1, Number(process.argv[2]) || 5)
+const webkit = process.argv.includes('--webkit')
+const repetitions = Math.max(1, Number(process.argv.slice(2).find((a) => /^\d+$/.test(a))) || 5)
 const counts = [1, 5, 20]
 // The tray of each throw's size tier: the popover width less the panel's side padding.
 const trays = { 1: [384, 133], 5: [532, 172], 20: [690, 220] }
@@ -25,26 +28,22 @@ function diceOf(count, roll) {
   })
 }
 
-const fixture = await openDiceFixture()
+const fixture = webkit ? await openDiceFixtureInWebKit() : await openDiceFixture()
 try {
-  const renderer = await fixture.page.evaluate(() => {
-    const gl = document.createElement('canvas').getContext('webgl')
-    const info = gl && gl.getExtension('WEBGL_debug_renderer_info')
-    return info ? gl.getParameter(info.UNMASKED_RENDERER_WEBGL) : 'unknown'
-  })
-  await fixture.page.evaluate(() => window.diceFixture.start())
-  // The first throw compiles the shaders; it is not counted.
-  await fixture.page.evaluate((dice) => window.diceFixture.throwDice(dice, 1000), diceOf(5, 0))
-
-  console.log(`WebGL: ${renderer}; ${repetitions} throws each`)
+  const renderer = await fixture.call('webglRenderer')
+  await fixture.call('start')
+  // The first throw compiles the shaders and warms the script engine: shown, not counted.
+  const first = await fixture.call('throwDice', diceOf(9, 0), 1000)
+  console.log(`${webkit ? 'WebKitGTK' : 'Chromium'}, WebGL: ${renderer}; ${repetitions} throws each`)
+  console.log(`first throw of the page (9 dice): block ${fmt(first.blockMs)} ms, rest ${fmt(first.restMs)} ms`)
   console.log('dice  tray px    block ms (median / max)  rest ms (median / max)  fps moving (median / min)  landed right')
   let roll = 1
   for (const count of counts) {
     const [width, height] = trays[count]
-    await fixture.page.evaluate(([w, h]) => window.diceFixture.setTraySize(w, h), [width, height])
+    await fixture.call('setTraySize', width, height)
     const runs = []
     for (let i = 0; i < repetitions; i += 1) {
-      runs.push(await fixture.page.evaluate(([dice, r]) => window.diceFixture.throwDice(dice, r), [diceOf(count, roll), roll]))
+      runs.push(await fixture.call('throwDice', diceOf(count, roll), roll))
       roll += 1
     }
     const block = runs.map((r) => r.blockMs)
@@ -57,7 +56,8 @@ try {
         `${fmt(median(fps), 1).padStart(7)} / ${fmt(Math.min(...fps), 1).padEnd(16)}${right}/${runs.length}`,
     )
   }
-  if (fixture.problems.length) console.log('page problems:', fixture.problems)
+  const problems = await fixture.call('problems')
+  if (problems.length) console.log('page problems:', problems)
 } finally {
   await fixture.close()
 }
