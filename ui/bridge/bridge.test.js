@@ -165,3 +165,28 @@ describe('platform mark', () => {
     expect(root.getAttribute('data-platform')).toBe(platform)
   })
 })
+
+describe('fake bridge', () => {
+  it('answers from its script: values, functions, queued answers, held calls, rejections', async () => {
+    fake = useFakeBridge()
+    fake.answer('save_favorites', (args) => args.favorites.map((f) => f.id))
+    fake.answerOnce('load_sound', new Uint8Array([7]))
+    fake.answer('remove_sound', () => {
+      throw 'No such sound.'
+    })
+    fake.hold('hide_popover')
+    const hidden = bridge.hidePopover()
+    expect(await bridge.saveFavorites([{ id: 'a' }, { id: 'b' }])).toEqual(['a', 'b'])
+    expect(await bridge.loadSound('natural-one')).toEqual(new Uint8Array([7]))
+    expect(await bridge.loadSound('natural-one')).toEqual(new Uint8Array(0))
+    await expect(bridge.removeSound('x')).rejects.toBe('No such sound.')
+    await expect(bridge.invokeCommand('Load_state')).rejects.toBe('Command Load_state not found')
+    await expect(bridge.invokeCommand('plugin:clipboard|read_text')).rejects.toBe('Command plugin:clipboard|read_text not allowed')
+    fake.held('hide_popover')[0].resolve(null)
+    expect(await hidden).toBe(null)
+    expect(fake.held()).toEqual([])
+    expect(fake.names()).toEqual([
+      'hide_popover', 'save_favorites', 'load_sound', 'load_sound', 'remove_sound', 'Load_state', 'plugin:clipboard|read_text',
+    ])
+  })
+})

@@ -107,7 +107,13 @@ export function createFakeBridge({ answers = {} } = {}) {
 
   function settle(answer, args, entry) {
     let value = answer
-    if (typeof value === 'function') value = value(args, entry)
+    if (typeof value === 'function') {
+      try {
+        value = value(args, entry)
+      } catch (error) {
+        return Promise.reject(typeof error === 'string' ? error : String(error && error.message ? error.message : error))
+      }
+    }
     return Promise.resolve(value).then((resolved) => {
       if (resolved && typeof resolved === 'object' && REJECT in resolved) throw resolved[REJECT]
       return resolved
