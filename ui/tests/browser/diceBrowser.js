@@ -22,10 +22,13 @@ export async function serveDiceFixture() {
   })
   await server.listen()
   const { port } = server.httpServer.address()
-  return { fixtureUrl: `http://127.0.0.1:${port}/tests/browser/dice-fixture/index.html`, close: () => server.close() }
+  const base = `http://127.0.0.1:${port}/tests/browser/dice-fixture/`
+  return { fixtureUrl: base + 'index.html', controllerUrl: base + 'controller.html', close: () => server.close() }
 }
 
-export async function openDiceFixture({ viewport = { width: 420, height: 400 }, browserArgs = [] } = {}) {
+// page: 'fixture' (the renderer alone, window.diceFixture) or 'controller' (a roll's whole road,
+// window.controllerFixture).
+export async function openDiceFixture({ viewport = { width: 420, height: 400 }, browserArgs = [], page: which = 'fixture' } = {}) {
   const server = await serveDiceFixture()
   const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: browserArgs })
   const page = await browser.newPage({ viewport })
@@ -38,12 +41,13 @@ export async function openDiceFixture({ viewport = { width: 420, height: 400 }, 
     if (message.type() === 'error') problems.push(`console: ${message.text()}`)
   })
   page.on('pageerror', (error) => problems.push(`page error: ${error.message}`))
-  await page.goto(server.fixtureUrl)
-  await page.waitForFunction(() => window.diceFixture !== undefined)
+  const global = which === 'controller' ? 'controllerFixture' : 'diceFixture'
+  await page.goto(which === 'controller' ? server.controllerUrl : server.fixtureUrl)
+  await page.waitForFunction((name) => window[name] !== undefined, global)
   return {
     page,
     problems,
-    call: (name, ...args) => page.evaluate(([n, a]) => window.diceFixture[n](...a), [name, args]),
+    call: (name, ...args) => page.evaluate(([g, n, a]) => window[g][n](...a), [global, name, args]),
     async close() {
       await browser.close()
       await server.close()
