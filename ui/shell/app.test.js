@@ -76,6 +76,7 @@ afterEach(() => {
     current = null
   }
   document.body.innerHTML = ''
+  delete document.body.dataset.ready
 })
 
 const start = async (options) => {
@@ -99,9 +100,11 @@ describe('start sequence', () => {
       'listen:popover-visibility', 'listen:pending-roll', 'listen:navigate',
       'listen:favorite-shortcuts-unavailable',
     ])
+    expect(document.body.dataset.ready).toBe(undefined)
     fake.held('load_state')[0].resolve(defaultState)
     await flushPromises()
     expect(fake.names().slice(6)).toEqual(['take_pending_roll', 'perf_mode'])
+    expect(document.body.dataset.ready).toBe('true')
   })
 
   it('hydrates the stores in order from the stored state, then starts the services', async () => {

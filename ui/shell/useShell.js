@@ -315,6 +315,8 @@ export function useShell({ services, frame, panel, content, parkingSlot }) {
     }
 
     pendingEnabled = true
+    // A marker for the end-to-end checks of the real program: the first load attempt is over.
+    document.body.dataset.ready = 'true'
     pickUpPendingRoll()
 
     let perf = false
