@@ -3,30 +3,17 @@
 //   node ui/tests/browser/run.js [--no-build] [part of a case name]
 import { fileURLToPath } from 'node:url'
 import { dirname, join } from 'node:path'
-import { readdirSync } from 'node:fs'
+import { readdirSync, existsSync } from 'node:fs'
 import { spawn } from 'node:child_process'
 import { build as viteBuild } from 'vite'
 import { chromium } from 'playwright-core'
 import { startServer } from './server.js'
+import { fakeBridgeScript } from './fakeScript.js'
 import { cases } from './cases.js'
 
 const here = dirname(fileURLToPath(import.meta.url))
 const ui = join(here, '..', '..')
 const dist = join(ui, 'dist')
-
-// The fake bridge and the channel stand-in, bundled into one classic script for the page.
-async function injectedScript() {
-  const out = await viteBuild({
-    configFile: false,
-    logLevel: 'warn',
-    build: {
-      write: false,
-      minify: false,
-      lib: { entry: join(here, 'inject.js'), formats: ['iife'], name: 'dicewickFake', fileName: 'inject' },
-    },
-  })
-  return (Array.isArray(out) ? out[0] : out).output[0].code
-}
 
 // The other browser suites of the page (node:test files beside this runner) run as well,
 // so that one command and one summary line cover every browser check.
@@ -34,7 +21,10 @@ function runNodeSuites() {
   const files = readdirSync(here).filter((name) => name.endsWith('.test.js')).sort()
   if (!files.length) return Promise.resolve({ passed: 0, failed: 0, skipped: 0 })
   return new Promise((resolve) => {
-    const child = spawn(process.execPath, ['--test', '--test-reporter=tap', ...files.map((f) => join(here, f))], {
+    // The WebKitGTK suites need an X display; lend them a virtual one when there is none.
+    const command = [process.execPath, '--test', '--test-reporter=tap', ...files.map((f) => join(here, f))]
+    if (!process.env.DISPLAY && existsSync('/usr/bin/xvfb-run')) command.unshift('/usr/bin/xvfb-run', '-a')
+    const child = spawn(command[0], command.slice(1), {
       cwd: ui,
       stdio: ['ignore', 'pipe', 'inherit'],
     })
@@ -60,7 +50,7 @@ async function main() {
   if (!process.argv.includes('--no-build')) {
     await viteBuild({ root: ui, configFile: join(ui, 'vite.config.js'), logLevel: 'warn' })
   }
-  const inject = await injectedScript()
+  const inject = await fakeBridgeScript()
   const server = await startServer(dist)
   const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: ['--no-sandbox'] })
   let passed = 0

@@ -17,9 +17,16 @@ const types = {
   '.json': 'application/json',
 }
 
-export function startServer(root) {
+// `extra` maps further paths to [content type, body] (test pages and scripts beside the build).
+export function startServer(root, extra = {}) {
   const server = createServer(async (request, response) => {
     const path = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname)
+    if (Object.hasOwn(extra, path)) {
+      const [type, content] = extra[path]
+      response.writeHead(200, { 'Content-Type': type, 'Content-Security-Policy': contentSecurityPolicy, 'X-Content-Type-Options': 'nosniff' })
+      response.end(content)
+      return
+    }
     let file = normalize(join(root, path === '/' ? 'index.html' : path))
     if (!file.startsWith(root + sep)) file = join(root, 'index.html')
     let body
