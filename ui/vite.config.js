@@ -15,6 +15,8 @@ export default defineConfig({
     // The native side embeds every file; nothing may be inlined as a data: address in scripts.
     assetsInlineLimit: 0,
     modulePreload: { polyfill: false },
+    // WebKitGTK of Debian 12 understands what Safari 16 does.
+    target: 'safari16',
     // The 3D dice library is one large chunk loaded on demand.
     chunkSizeWarningLimit: 600,
     rollupOptions: {
