@@ -1,5 +1,6 @@
 // Browser cases: the built page in Chromium under the program's security policy, against the fake bridge.
 import { defaultState } from '../fakeBridge.js'
+import { rollViewCases } from './rollViewCases.js'
 
 const names = (page) => page.evaluate(() => window.__fake.names())
 const text = (page, selector) => page.locator(selector).first().textContent()
@@ -162,4 +163,5 @@ export const cases = [
       equal(look, { height: 13, overflow: 'ellipsis', wrap: 'nowrap', cut: true }, 'status line look')
     },
   },
+  ...rollViewCases,
 ]
