@@ -1,25 +1,12 @@
 // Browser cases of the roll views: die buttons, the home-view keys, the builder and the
 // favourite form, in the built page against the fake bridge.
 import { defaultState } from '../fakeBridge.js'
+import { equal, until as waitFor } from './checks.js'
 
 const flat = { ...defaultState, threeD: false }
 
-function equal(actual, expected, what) {
-  const a = JSON.stringify(actual)
-  const e = JSON.stringify(expected)
-  if (a !== e) throw new Error(`${what}: expected ${e}, got ${a}`)
-}
-
-async function until(check, what, timeout = 6000) {
-  const end = Date.now() + timeout
-  let last
-  while (Date.now() < end) {
-    last = await check()
-    if (last) return last
-    await new Promise((r) => setTimeout(r, 25))
-  }
-  throw new Error(`gave up waiting for ${what}`)
-}
+// Long enough for 3D dice to come to rest before the result shows.
+const until = (check, what) => waitFor(check, what, 6000)
 
 const ready = (page) => page.locator('body[data-ready="true"]').waitFor()
 const title = (page) => page.locator('h1').textContent()
@@ -42,6 +29,17 @@ async function shownResult(page) {
 }
 
 const valueOf = (chip) => Number(chip.label.split(',')[0])
+
+// Opens a new favourite from the quick view's Add and starts its shortcut recorder.
+async function startRecording(page, { expression = '', name = '' } = {}) {
+  await ready(page)
+  await page.click('button[aria-label="Add favorite"]')
+  await until(async () => (await title(page)) === 'New favorite', 'the new favourite form')
+  if (expression) await page.fill('#builder-expression', expression)
+  if (name) await page.fill('.favorite-name-field', name)
+  await page.click('button[aria-label="Set shortcut"]')
+  await page.locator('button[aria-label="Cancel shortcut change"]').waitFor()
+}
 
 export const rollViewCases = [
   {
@@ -112,13 +110,7 @@ export const rollViewCases = [
     name: 'a favourite saved with a shortcut appears in the quick view with the focus on it',
     answers: { load_state: flat },
     async run(page) {
-      await ready(page)
-      await page.click('button[aria-label="Add favorite"]')
-      await until(async () => (await title(page)) === 'New favorite', 'the new favourite form')
-      await page.fill('#builder-expression', '1d20+4')
-      await page.fill('.favorite-name-field', 'Perception')
-      await page.click('button[aria-label="Set shortcut"]')
-      await page.locator('button[aria-label="Cancel shortcut change"]').waitFor()
+      await startRecording(page, { expression: '1d20+4', name: 'Perception' })
       await page.keyboard.press('Control+Shift+KeyP')
       await until(async () => (await page.locator('.recorder-keys').textContent()) === 'Control+Shift+P', 'the recorded shortcut')
       equal(
@@ -148,10 +140,7 @@ export const rollViewCases = [
     name: 'Escape while recording a shortcut ends the recording and keeps the popover open',
     answers: { load_state: flat },
     async run(page) {
-      await ready(page)
-      await page.click('button[aria-label="Add favorite"]')
-      await page.click('button[aria-label="Set shortcut"]')
-      await page.locator('button[aria-label="Cancel shortcut change"]').waitFor()
+      await startRecording(page)
       await page.keyboard.press('Meta+Slash')
       await until(async () => (await page.locator('.recorder-keys').count()) === 1, 'the recorded shortcut')
       equal(await page.locator('.recorder-keys').textContent(), 'Super+/', 'Meta records as Super')
