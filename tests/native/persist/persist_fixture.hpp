@@ -103,7 +103,7 @@ class PersistFixture : public ::testing::Test {
   Json settings_json() const { return Json::parse(file("settings.json")); }
 
   StubDesktop desktop;
-  dicewick::App app{desktop};
+  dicewick::App app{desktop, {}};
   dicewick::dispatch::CommandTable table;
 
  private:
