@@ -32,10 +32,7 @@ FavoritesDecode decode_favorites(std::string_view bytes) {
 
 FavoritesLoad recover_favorites(const std::filesystem::path& folder) {
   FavoritesLoad load{{}, LoadStatus::Recovered, std::nullopt};
-  if (auto moved = set_aside(folder, kFavoritesFile); !moved) {
-    load.kept_unreadable = make_error(std::string(kFavoritesFile) + " is unreadable and could not be set aside: " +
-                                      moved.error().message);
-  }
+  if (auto moved = set_aside(folder, kFavoritesFile); !moved) load.kept_unreadable = moved.error();
   return load;
 }
 

@@ -168,7 +168,7 @@ Status set_aside(const fs::path& folder, std::string_view name) {
   const int error = errno;
   struct stat info {};
   if (::lstat(path.c_str(), &info) != 0 && errno == ENOENT) return {};  // nothing left to protect
-  return errno_error(error);
+  return make_error(std::string(name) + " is unreadable and could not be set aside: " + system_error_text(error));
 }
 
 bool file_ok(const fs::path& folder, std::string_view name, std::uint64_t limit) {

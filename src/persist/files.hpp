@@ -50,7 +50,8 @@ inline Status write_file_atomically(const std::filesystem::path& folder, std::st
 Status remove_file_if_present(const std::filesystem::path& folder, std::string_view name);
 
 // Renames folder/name to name + ".corrupt", replacing an older one. Fails
-// only when the file is still there under its own name afterwards.
+// only when the file is still there under its own name afterwards, with a
+// text that names the file.
 Status set_aside(const std::filesystem::path& folder, std::string_view name);
 
 // The file exists, is a regular file (following links) and holds 1 to

@@ -60,10 +60,7 @@ SettingsDecode decode_settings(std::string_view bytes) {
 
 SettingsLoad recover_settings(const std::filesystem::path& folder) {
   SettingsLoad load{Settings{}, LoadStatus::Recovered, std::nullopt};
-  if (auto moved = set_aside(folder, kSettingsFile); !moved) {
-    load.kept_unreadable = make_error(std::string(kSettingsFile) + " is unreadable and could not be set aside: " +
-                                      moved.error().message);
-  }
+  if (auto moved = set_aside(folder, kSettingsFile); !moved) load.kept_unreadable = moved.error();
   return load;
 }
 
