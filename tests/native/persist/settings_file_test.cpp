@@ -52,6 +52,9 @@ TEST_F(SettingsFile, StatusMatrix) {
       {"zero bytes", "", LoadStatus::Recovered, std::nullopt},
       {"byte-order mark", "\xEF\xBB\xBF{\"schemaVersion\":2,\"shortcut\":\"a\",\"seeded\":true}", LoadStatus::Recovered, std::nullopt},
       {"not JSON", "shortcut=Ctrl+K", LoadStatus::Recovered, std::nullopt},
+      // Members the record does not know are dropped, however deep they nest.
+      {"deeply nested unknown member", "{\"old\":" + std::string(200000, '[') + std::string(200000, ']') + "}",
+       LoadStatus::Migrated, kDefaultBytes},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
