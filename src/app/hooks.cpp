@@ -26,12 +26,6 @@ namespace dicewick::shell::shortcut {
 ShortcutKind set_main_shortcut(App&, const std::string&) { return ShortcutKind::Invalid; }
 }  // namespace dicewick::shell::shortcut
 
-namespace dicewick::persist {
-// Replaced by the stored state module. Until then there is nothing stored to
-// load, which start-up treats like an unknown data folder: defaults.
-Result<StoredState> load_stored_state(App&) { return make_error("stored state is not available"); }
-}  // namespace dicewick::persist
-
 namespace dicewick::links {
 // Replaced by the roll links module; until then no words name a request.
 std::optional<LinkRequest> parse_link_request(const std::vector<std::string>&) { return std::nullopt; }

@@ -44,18 +44,6 @@ namespace dicewick::shell::shortcut {
 ShortcutKind set_main_shortcut(App& app, const std::string& accelerator);
 }  // namespace dicewick::shell::shortcut
 
-// Stored state, as far as start-up uses it.
-namespace dicewick::persist {
-struct StoredState {
-  std::string shortcut;
-  std::vector<Favorite> favorites;
-  std::vector<std::string> recovered;
-  bool allow_links = true;
-};
-// Fails only when the application-data folder cannot be found.
-Result<StoredState> load_stored_state(App& app);
-}  // namespace dicewick::persist
-
 // Roll links and command-line words.
 namespace dicewick::links {
 // The outcome of evaluating a request, acted on after `Links` is released.

@@ -1,6 +1,7 @@
 #include "dispatch/commands.hpp"
 
 #include "perf_commands.hpp"
+#include "persist/commands.hpp"
 
 namespace dicewick::dispatch {
 
@@ -10,6 +11,7 @@ namespace dicewick::dispatch {
 CommandTable build_command_table() {
   CommandTable table;
   perf::register_commands(table);
+  persist::register_commands(table);
   return table;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// A private data folder, an App with the states the stored-file commands
-// use, and the real dispatch table with the persist commands in it.
+// A private data folder, an App with the program's managed states on the
+// in-memory desktop, and the program's dispatch table.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,12 +13,13 @@
 #include <string>
 
 #include "app/app.hpp"
+#include "app/managed_states.hpp"
 #include "dispatch/command_table.hpp"
+#include "dispatch/commands.hpp"
 #include "links/links_state.hpp"
-#include "persist/commands.hpp"
 #include "persist/persist_state.hpp"
+#include "platform/fake/fake_desktop.hpp"
 #include "shell/shortcut_state.hpp"
-#include "stub_desktop.hpp"
 
 namespace persist_test {
 
@@ -58,12 +59,7 @@ class PersistFixture : public ::testing::Test {
  protected:
   PersistFixture()
       : root_(make_root()), xdg_("XDG_DATA_HOME", (root_ / "data").string()), folder(root_ / "data" / "app.dicewick.desktop") {
-    app.states.manage(std::make_shared<dicewick::persist::PersistLock>(), "PersistLock");
-    app.states.manage(std::make_shared<dicewick::persist::StartupRecovered>(), "StartupRecovered");
-    app.states.manage(std::make_shared<dicewick::links::Links>(), "Links");
-    app.states.manage(std::make_shared<dicewick::shell::shortcut::ShortcutState>(), "ShortcutState");
-    app.states.manage(std::make_shared<dicewick::shell::favorite_shortcuts::FavoriteShortcuts>(), "FavoriteShortcuts");
-    dicewick::persist::register_commands(table);
+    dicewick::app::install_states(app.states, dicewick::app::managed_states());
   }
   ~PersistFixture() override {
     std::error_code ignored;
@@ -102,9 +98,10 @@ class PersistFixture : public ::testing::Test {
 
   Json settings_json() const { return Json::parse(file("settings.json")); }
 
-  StubDesktop desktop;
+  dicewick::platform::fake::FakeDesktop desktop;
   dicewick::App app{desktop, {}};
-  dicewick::dispatch::CommandTable table;
+  // The program's own table, so the commands are tested as they are wired.
+  const dicewick::dispatch::CommandTable table = dicewick::dispatch::build_command_table();
 
  private:
   static fs::path make_root() {
