@@ -35,6 +35,7 @@ status=0
 if [ "$status" = 0 ]; then
   echo "fuzz: 1 passed, 0 failed"
 else
-  echo "fuzz: 0 passed, 1 failed (see $findings)"
+  echo "[fuzz] finding kept in $findings"
+  echo "fuzz: 0 passed, 1 failed"
 fi
 exit "$status"

@@ -5,7 +5,9 @@
 # program. Ends with one line "N passed, N failed, N skipped" over all suites
 # and a non-zero exit code when anything failed.
 #
-#   bash scripts/test.sh [--build-dir DIR] [--only native|page|browser|e2e]
+#   bash scripts/test.sh [--build-dir DIR] [--only native|page|browser|e2e|fuzz]
+#
+# The fuzz suite runs each libFuzzer target for DICEWICK_FUZZ_SECONDS (30).
 set -uo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -114,6 +116,15 @@ if wanted e2e && [ -f "$root/tests/e2e/run.py" ]; then
   code="${PIPESTATUS[0]}"
   summary_of "$log"
   count e2e "$passed" "$failed" "$skipped" "$code"
+fi
+
+if wanted fuzz && [ -x "$root/fuzz/run.sh" ]; then
+  echo "[test] fuzzing the stored-record readers"
+  log="$logs/fuzz.log"
+  timeout 900 bash "$root/fuzz/run.sh" --seconds "${DICEWICK_FUZZ_SECONDS:-30}" --build-dir "$build_dir-fuzz" </dev/null 2>&1 | tee "$log"
+  code="${PIPESTATUS[0]}"
+  summary_of "$log"
+  count fuzz "$passed" "$failed" "$skipped" "$code"
 fi
 
 echo
