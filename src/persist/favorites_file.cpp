@@ -20,11 +20,11 @@ FavoritesDecode decode_favorites(std::string_view bytes) {
   std::size_t position = 0;
   for (auto& element : value) {
     if (!element.is_object()) return {};
-    element["id"] = "fav-" + std::to_string(++position);
+    set_member(element, "id", "fav-" + std::to_string(++position));
   }
   Json wrapped = Json::object();
-  wrapped["favorites"] = std::move(value);
-  wrapped["schemaVersion"] = kFavoritesSchemaVersion;
+  set_member(wrapped, "favorites", std::move(value));
+  set_member(wrapped, "schemaVersion", kFavoritesSchemaVersion);
   auto record = read_favorites(wrapped);
   if (!record) return {};
   return {Decoded::Migrated, std::move(record).value().favorites};

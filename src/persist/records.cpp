@@ -325,17 +325,6 @@ std::string settings_file_bytes(const Settings& settings) { return write_pretty(
 
 std::string favorites_file_bytes(const Favorites& favorites) { return write_pretty(favorites_to_json(favorites)); }
 
-Result<Json> parse_stored_json(std::string_view bytes) {
-  // nlohmann skips a leading byte-order mark on its own and stops at a NUL
-  // byte as if the text ended there; both must make the text unreadable.
-  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") return make_error("the text begins with a byte-order mark");
-  if (bytes.find('\0') != std::string_view::npos) return make_error("the text holds a NUL byte");
-  Json value = Json::parse(bytes.begin(), bytes.end(), nullptr, /*allow_exceptions=*/false,
-                           /*ignore_comments=*/false);
-  if (value.is_discarded()) return make_error("not JSON text");
-  return value;
-}
-
 bool is_valid_color(std::string_view text) {
   if (text.empty() || text.size() > 24) return false;
   bool preset = true;

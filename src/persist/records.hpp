@@ -74,6 +74,10 @@ std::string favorites_file_bytes(const Favorites& favorites);
 // mark, comments, trailing commas, invalid UTF-8 and lone surrogates refused.
 Result<Json> parse_stored_json(std::string_view bytes);
 
+// Sets object[key] to value. Unlike operator[], adding a member never copies
+// the members already there (they may nest deeply).
+void set_member(Json& object, const std::string& key, Json value);
+
 // A colour preset id (lower-case letters and hyphens) or "#" with six
 // hexadecimal digits, at most 24 bytes.
 bool is_valid_color(std::string_view text);

@@ -23,12 +23,17 @@ std::optional<std::uint64_t> schema_version_of(const Json& value) {
 Result<Json> migrate_settings(Json value, int from) {
   if (!value.is_object()) return make_error("settings to migrate are not an object");
   if (from == 0) {
-    Json migrated = settings_to_json(Settings{});
-    // Moved, not copied: members the record does not know may nest deeply.
-    for (auto it = value.begin(); it != value.end(); ++it) migrated[it.key()] = std::move(it.value());
-    return migrated;
+    // The defaults with every old member copied over them: the old object
+    // plus each default member it lacks. Built this way round, the old
+    // members are never copied (they may nest deeply) and only the few
+    // defaults are inserted.
+    const Json defaults = settings_to_json(Settings{});
+    for (auto it = defaults.begin(); it != defaults.end(); ++it) {
+      if (!value.contains(it.key())) set_member(value, it.key(), it.value());
+    }
+    return value;
   }
-  value["threeD"] = nullptr;
+  set_member(value, "threeD", nullptr);
   return value;
 }
 
@@ -47,12 +52,12 @@ SettingsDecode decode_settings(std::string_view bytes) {
     auto step = migrate_settings(std::move(value), 0);
     if (!step) return {};
     value = std::move(step).value();
-    value["schemaVersion"] = 1;
+    set_member(value, "schemaVersion", 1);
   }
   auto step = migrate_settings(std::move(value), 1);
   if (!step) return {};
   value = std::move(step).value();
-  value["schemaVersion"] = kSettingsSchemaVersion;
+  set_member(value, "schemaVersion", kSettingsSchemaVersion);
   auto settings = read_settings(value);
   if (!settings) return {};
   return {Decoded::Migrated, std::move(settings).value()};

@@ -55,6 +55,10 @@ TEST_F(SettingsFile, StatusMatrix) {
       // Members the record does not know are dropped, however deep they nest.
       {"deeply nested unknown member", "{\"old\":" + std::string(200000, '[') + std::string(200000, ']') + "}",
        LoadStatus::Migrated, kDefaultBytes},
+      {"deeply nested member before the known ones",
+       "{\"old\":" + std::string(200000, '[') + std::string(200000, ']') +
+           ",\"schemaVersion\":1,\"shortcut\":\"Alt+Shift+D\",\"seeded\":false}",
+       LoadStatus::Migrated, kDefaultBytes},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);

@@ -76,6 +76,10 @@ TEST_F(StoredStateLoad, FavoritesFileMatrix) {
        favorites_file_bytes(Favorites{1,
                                       {Favorite{"fav-1", "A", "d4", RollMode::Normal, {}, {}, {}},
                                        Favorite{"fav-2", "B", "d6", RollMode::Advantage, {}, {}, {}}}})},
+      {"legacy entry with a deeply nested member", true,
+       "[{\"x\":" + std::string(200000, '[') + std::string(200000, ']') +
+           ",\"name\":\"A\",\"expression\":\"d4\",\"mode\":\"normal\"}]",
+       {"fav-1"}, false, favorites_file_bytes(Favorites{1, {Favorite{"fav-1", "A", "d4", RollMode::Normal, {}, {}, {}}}})},
       {"legacy list with a string", true, R"(["Longsword"])", {}, true, std::nullopt},
       {"empty legacy list", false, "[]", {}, false, favorites_file_bytes(Favorites{})},
       {"object without version", true, R"({"favorites":[]})", {}, true, std::nullopt},
