@@ -21,17 +21,3 @@ void on_popover_window_event(App&, platform::Window&, const platform::WindowEven
 void on_tray_icon_event(App&, const platform::TrayEvent&) {}
 }  // namespace dicewick::shell::popover
 
-namespace dicewick::shell::shortcut {
-// Replaced by the global shortcuts module; registers nothing.
-ShortcutKind set_main_shortcut(App&, const std::string&) { return ShortcutKind::Invalid; }
-}  // namespace dicewick::shell::shortcut
-
-namespace dicewick::links {
-// Replaced by the roll links module; until then no words name a request.
-std::optional<LinkRequest> parse_link_request(const std::vector<std::string>&) { return std::nullopt; }
-void handle_link_request(App&, LinkRequest, std::size_t) {}
-std::optional<LinkOutcome> evaluate_link_request(App&, Links&, const LinkRequest&, std::size_t, platform::Instant) {
-  return std::nullopt;
-}
-void apply_link_outcome(App&, LinkOutcome) {}
-}  // namespace dicewick::links

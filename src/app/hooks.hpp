@@ -39,21 +39,3 @@ void on_popover_window_event(App& app, platform::Window& window, const platform:
 void on_tray_icon_event(App& app, const platform::TrayEvent& event);
 }  // namespace dicewick::shell::popover
 
-// The main global shortcut; answers the outcome's kind.
-namespace dicewick::shell::shortcut {
-ShortcutKind set_main_shortcut(App& app, const std::string& accelerator);
-}  // namespace dicewick::shell::shortcut
-
-// Roll links and command-line words.
-namespace dicewick::links {
-// The outcome of evaluating a request, acted on after `Links` is released.
-struct LinkOutcome {};
-// A request named by the words, or none when they name none.
-std::optional<LinkRequest> parse_link_request(const std::vector<std::string>& words);
-// `length`: the words' UTF-8 bytes added up, without separators.
-void handle_link_request(App& app, LinkRequest request, std::size_t length);
-// Called with `links` locked.
-std::optional<LinkOutcome> evaluate_link_request(App& app, Links& links, const LinkRequest& request,
-                                                 std::size_t length, platform::Instant now);
-void apply_link_outcome(App& app, LinkOutcome outcome);
-}  // namespace dicewick::links

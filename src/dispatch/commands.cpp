@@ -1,7 +1,11 @@
 #include "dispatch/commands.hpp"
 
+#include "app_commands.hpp"
 #include "perf_commands.hpp"
 #include "persist/commands.hpp"
+#include "shell/favorite_shortcuts.hpp"
+#include "shell/pending.hpp"
+#include "shell/shortcut.hpp"
 
 namespace dicewick::dispatch {
 
@@ -12,6 +16,10 @@ CommandTable build_command_table() {
   CommandTable table;
   perf::register_commands(table);
   persist::register_commands(table);
+  app_commands::register_commands(table);
+  shell::shortcut::register_commands(table);
+  shell::favorite_shortcuts::register_commands(table);
+  shell::pending::register_commands(table);
   return table;
 }
 
