@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <csignal>
 
 #include "persist/data_dir.hpp"
@@ -99,6 +100,14 @@ TEST_F(SettingsFile, UnreadableNamesAreSetAsideAndANewerOneReplacesTheOlder) {
   EXPECT_EQ(load_settings(folder).status, LoadStatus::Recovered);
   EXPECT_TRUE(fs::is_directory(folder / "settings.json.corrupt" / "inner"));
   EXPECT_FALSE(has("settings.json"));
+}
+
+TEST_F(SettingsFile, APipeInTheFilesPlaceIsUnreadableInsteadOfBlocking) {
+  fs::create_directories(folder);
+  ASSERT_EQ(::mkfifo((folder / "settings.json").c_str(), 0600), 0);
+  EXPECT_FALSE(read_current_settings(folder));
+  EXPECT_EQ(load_settings(folder).status, LoadStatus::Recovered);
+  EXPECT_EQ(fs::status(folder / "settings.json.corrupt").type(), fs::file_type::fifo);
 }
 
 TEST_F(SettingsFile, AFailedSetAsideNeverLetsASaveOverwriteTheUnreadableFile) {
