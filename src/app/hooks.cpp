@@ -21,8 +21,3 @@ void on_popover_window_event(App&, platform::Window&, const platform::WindowEven
 void on_tray_icon_event(App&, const platform::TrayEvent&) {}
 }  // namespace dicewick::shell::popover
 
-namespace dicewick::persist {
-// Replaced by the stored state module. Until then there is nothing stored to
-// load, which start-up treats like an unknown data folder: defaults.
-Result<StoredState> load_stored_state(App&) { return make_error("stored state is not available"); }
-}  // namespace dicewick::persist

@@ -39,14 +39,3 @@ void on_popover_window_event(App& app, platform::Window& window, const platform:
 void on_tray_icon_event(App& app, const platform::TrayEvent& event);
 }  // namespace dicewick::shell::popover
 
-// Stored state, as far as start-up uses it.
-namespace dicewick::persist {
-struct StoredState {
-  std::string shortcut;
-  std::vector<Favorite> favorites;
-  std::vector<std::string> recovered;
-  bool allow_links = true;
-};
-// Fails only when the application-data folder cannot be found.
-Result<StoredState> load_stored_state(App& app);
-}  // namespace dicewick::persist

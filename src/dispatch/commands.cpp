@@ -2,6 +2,7 @@
 
 #include "app_commands.hpp"
 #include "perf_commands.hpp"
+#include "persist/commands.hpp"
 #include "shell/favorite_shortcuts.hpp"
 #include "shell/pending.hpp"
 #include "shell/shortcut.hpp"
@@ -14,6 +15,7 @@ namespace dicewick::dispatch {
 CommandTable build_command_table() {
   CommandTable table;
   perf::register_commands(table);
+  persist::register_commands(table);
   app_commands::register_commands(table);
   shell::shortcut::register_commands(table);
   shell::favorite_shortcuts::register_commands(table);
