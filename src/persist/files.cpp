@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/posix_io.hpp"
 #include "persist/media_limits.hpp"
 
 namespace dicewick::persist {
@@ -50,22 +51,6 @@ Status create_folders(const fs::path& folder) {
   return {};
 }
 
-Status write_all(int fd, std::string_view bytes) {
-  const char* data = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    const ssize_t written = ::write(fd, data, left);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return errno_error(errno);
-    }
-    if (written == 0) return make_error("failed to write whole buffer");
-    data += written;
-    left -= static_cast<std::size_t>(written);
-  }
-  return {};
-}
-
 Status flush_to_disk(int fd) {
   while (::fsync(fd) != 0) {
     if (errno != EINTR) return errno_error(errno);
@@ -88,13 +73,6 @@ Result<struct stat> stat_of(const fs::path& path) {
 }
 
 }  // namespace
-
-std::string system_error_text(int error_number) {
-  char buffer[256];
-  // GNU strerror_r returns the text, which may or may not live in buffer.
-  const char* text = ::strerror_r(error_number, buffer, sizeof buffer);
-  return text ? std::string(text) : "error " + std::to_string(error_number);
-}
 
 ReadOutcome read_whole_file(const fs::path& folder, std::string_view name) {
   const fs::path path = folder / std::string(name);

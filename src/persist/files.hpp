@@ -8,12 +8,13 @@
 #include <string>
 #include <string_view>
 
+#include "core/posix_io.hpp"
 #include "core/result.hpp"
 
 namespace dicewick::persist {
 
-// Text of an errno value, as the system gives it ("No space left on device").
-std::string system_error_text(int error_number);
+// The system's text of an errno value ("No space left on device").
+using dicewick::system_error_text;
 
 struct ReadOutcome {
   enum class Kind { Read, Missing, Failed } kind = Kind::Failed;
