@@ -1,5 +1,6 @@
-#include "core/posix_io.hpp"
 #include "platform/posix/unix_single_instance.hpp"
+
+#include "core/posix_io.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
