@@ -48,6 +48,15 @@ void make_secure(WebKitWebContext* context, std::string_view scheme) {
 
 bool is_own_address(const char* uri) { return uri && std::string_view(uri).starts_with(own_page_prefix()); }
 
+// WebKitGTK sets metaKey only from GDK_META_MASK, which X keymaps give to
+// Alt's modifier if to any; the Super (Windows) key sets GDK_SUPER_MASK and
+// would reach the page as no modifier at all. The page records Super
+// shortcuts from metaKey, as browsers report that key elsewhere.
+gboolean on_key_event(GtkWidget*, GdkEventKey* event, gpointer) {
+  if (event->state & GDK_SUPER_MASK) event->state = static_cast<GdkModifierType>(event->state | GDK_META_MASK);
+  return FALSE;
+}
+
 gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult* hit, gpointer) {
   // Only text fields and selections get a menu (cut, copy, paste); no reload
   // or navigation from the page.
@@ -104,6 +113,9 @@ PopoverWindow::PopoverWindow(WebKitWebContext* context, CommandChannel& channel,
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
   g_signal_connect(view_, "context-menu", G_CALLBACK(on_context_menu), this);
+  // Connected before the view's own handlers, which run last.
+  g_signal_connect(view_, "key-press-event", G_CALLBACK(on_key_event), nullptr);
+  g_signal_connect(view_, "key-release-event", G_CALLBACK(on_key_event), nullptr);
   g_signal_connect(view_, "web-process-terminated",
                    G_CALLBACK(+[](WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer) {
                      // The page comes back as at start; the core's state lives here.
