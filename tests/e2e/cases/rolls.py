@@ -185,11 +185,22 @@ def quit_from_tray(ctx):
     wait_until(lambda: not ctx.x.tray_icons(), 15, "the program to quit and leave the tray")
 
 
-def small_jpeg(size, *extra):
-    done = subprocess.run(["convert", "-size", size, "xc:#c01818", *extra, "-quality", "90", "jpg:-"],
+def small_jpeg(size, orientation=None):
+    """A red JPEG; with an orientation, an Exif block carrying it after the JFIF header."""
+    done = subprocess.run(["convert", "-size", size, "xc:#c01818", "-quality", "90", "jpg:-"],
                           capture_output=True, check=True, timeout=20)
-    assert done.stdout[:3] == b"\xff\xd8\xff", "ImageMagick did not write a JPEG"
-    return done.stdout
+    jpeg = done.stdout
+    assert jpeg[:4] == b"\xff\xd8\xff\xe0", "ImageMagick did not write a JFIF JPEG"
+    if orientation is None:
+        return jpeg
+    # Big-endian TIFF header, one IFD entry: Orientation (0x0112), SHORT, count 1.
+    tiff = (b"MM\x00\x2a\x00\x00\x00\x08" + b"\x00\x01"
+            + b"\x01\x12\x00\x03\x00\x00\x00\x01" + orientation.to_bytes(2, "big") + b"\x00\x00"
+            + b"\x00\x00\x00\x00")
+    body = b"Exif\x00\x00" + tiff
+    app1 = b"\xff\xe1" + (len(body) + 2).to_bytes(2, "big") + body
+    after_jfif = 4 + int.from_bytes(jpeg[4:6], "big")
+    return jpeg[:after_jfif] + app1 + jpeg[after_jfif:]
 
 
 def screen_pixels(ctx, label, box):
@@ -207,6 +218,15 @@ def changed_share(before, after):
     moved = sum(1 for i in range(0, count * 3, 3)
                 if max(abs(before[i + k] - after[i + k]) for k in range(3)) > 24)
     return moved / max(1, count)
+
+
+def hide_scene(driver):
+    """Hides the 3D scene so a picture of the tray shows its background only."""
+    driver.script("document.querySelector('.dice-tray-slot').style.visibility = 'hidden'")
+    wait_until(lambda: driver.script(
+        "return getComputedStyle(document.querySelector('.dice-tray-slot')).visibility") == "hidden",
+        5, "the scene to be hidden")
+    time.sleep(0.3)  # one frame for the compositor
 
 
 def on_screen(ctx, driver, selector):
@@ -341,14 +361,11 @@ def dice_in_3d(ctx):
     assert rolling["rolling"] is True, f"the total showed at once, before any dice rolled: {rolling}"
     after = screen_pixels(ctx, "dice-rested", tray)
 
-    # The same tray with the dice cleared away: switching 3D off empties the scene.
-    click(ctx, driver, "button.three-toggle")
-    wait_until(lambda: driver.script(
-        "return document.querySelector('button.three-toggle').getAttribute('aria-pressed')") == "false",
-        10, "3D dice to be switched off")
-    time.sleep(0.5)  # the scene clears on its next frame
-    empty = screen_pixels(ctx, "dice-cleared", on_screen(ctx, driver, ".dice-tray"))
+    # The same tray without the dice: the scene's canvas hidden, the tray's own background shows.
+    hide_scene(driver)
+    empty = screen_pixels(ctx, "dice-hidden", tray)
     share = changed_share(empty, after)
+    print(f"  the rested dice cover {share:.1%} of the tray")
     assert share > 0.01, f"the dice changed only {share:.2%} of the tray's pixels"
 
 
@@ -369,11 +386,16 @@ def tray_image_kept(ctx):
     look = wait_until(lambda: (lambda l: l if l["image"] else None)(driver.script(TRAY_LOOK)),
                       15, "the stored tray image on the page")
     assert look["image"] == expected, f"--tray-image is {look['image'][:80]!r}"
+    # The tray shows under the card of a roll thrown in 3D.
     open_popover(ctx)
-    look = driver.script(TRAY_LOOK)
+    click(ctx, driver, 'button.die-button[aria-label="Roll d20"]')
+    settled_roll(driver, "the d20 result", lambda s: whole_number(s["total"]) is not None, timeout=20)
+    look = wait_until(lambda: (lambda l: l if l["background"] else None)(driver.script(TRAY_LOOK)),
+                      10, "the dice tray under the card")
     assert look["background"] and "data:image/jpeg;base64," in look["background"], \
         f"the tray's background is {str(look['background'])[:120]!r}"
-    # The red picture shows through the tray's vignette.
+    # The red picture shows through the tray's vignette (with the dice out of the way).
+    hide_scene(driver)
     box = on_screen(ctx, driver, ".dice-tray")
     pixels = screen_pixels(ctx, "tray-image", {"x": box["x"] + box["width"] // 2 - 5,
                                                "y": box["y"] + box["height"] // 2 - 5, "width": 10, "height": 10})
@@ -385,7 +407,7 @@ def tray_image_kept(ctx):
 def web_view_image_features(ctx):
     plain = base64.b64encode(small_jpeg("64x48")).decode()
     # 40 wide and 20 high as stored, marked to be shown turned a quarter (orientation 6).
-    turned = base64.b64encode(small_jpeg("40x20", "-orient", "RightTop")).decode()
+    turned = base64.b64encode(small_jpeg("40x20", orientation=6)).decode()
     driver = page_session(ctx)
     report = driver.async_script(IMAGE_FEATURES, plain, turned)
     with open(os.path.join(ctx.artifacts, f"{ctx.name}-report.json"), "w") as f:
