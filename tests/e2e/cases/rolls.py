@@ -146,14 +146,41 @@ def open_popover(ctx):
     return wait_until(lambda: popover(ctx), 10, "the popover after a click on the tray icon")
 
 
+def steady_box(driver, selector, timeout=10):
+    """Where an element is, once two reads in a row agree (scrolling and layout have settled)."""
+    previous = [None]
+
+    def settled():
+        box = driver.script(ELEMENT_BOX, selector)
+        same = box is not None and box == previous[0]
+        previous[0] = box
+        return box if same else None
+
+    return wait_until(settled, timeout, f"{selector} to stand still on the page", interval=0.1)
+
+
 def click(ctx, driver, selector, timeout=10):
     """Clicks the middle of an element of the page with the real pointer."""
-    box = wait_until(lambda: driver.script(ELEMENT_BOX, selector), timeout, f"{selector} on the page")
+    box = steady_box(driver, selector, timeout)
     window = wait_until(lambda: popover(ctx), 10, "the popover")
     ratio = box["ratio"] or 1
     x = window["x"] + round((box["x"] + box["width"] / 2) * ratio)
     y = window["y"] + round((box["y"] + box["height"] / 2) * ratio)
     ctx.x.xdotool("mousemove", x, y, "click", "1")
+
+
+FOCUSED = "const e = document.querySelector(arguments[0]); return !!e && document.activeElement === e"
+VALUE = "const e = document.querySelector(arguments[0]); return e ? e.value : null"
+
+
+def type_into(ctx, driver, selector, text, replace=False):
+    """Clicks a text field, types into it with the keyboard, and waits for the text to land."""
+    click(ctx, driver, selector)
+    wait_until(lambda: driver.script(FOCUSED, selector), 5, f"{selector} to take the focus")
+    if replace:
+        ctx.x.xdotool("key", "ctrl+a")
+    ctx.x.xdotool("type", "--delay", "20", text)
+    wait_until(lambda: driver.script(VALUE, selector) == text, 10, f"{text!r} in {selector}")
 
 
 def last_roll(driver):
@@ -268,11 +295,8 @@ def favorite_added_kept(ctx):
     driver = page_session(ctx)
     open_popover(ctx)
     click(ctx, driver, 'button[aria-label="Add favorite"]')
-    click(ctx, driver, "#builder-expression")
-    ctx.x.xdotool("key", "ctrl+a")
-    ctx.x.xdotool("type", "3d6+4")
-    click(ctx, driver, ".favorite-name-field")
-    ctx.x.xdotool("type", name)
+    type_into(ctx, driver, "#builder-expression", "3d6+4", replace=True)
+    type_into(ctx, driver, ".favorite-name-field", name)
 
     # The recorder hears Super from the real keyboard as metaKey.
     click(ctx, driver, 'button[aria-label="Set shortcut"]')
@@ -348,17 +372,16 @@ def dice_in_3d(ctx):
     wait_until(lambda: driver.script("return document.querySelector('#builder-expression').value") == "2d6",
                10, "2d6 in the builder")
     click(ctx, driver, ".builder-roll")
-    # Wait for the tray to be laid out on the card before taking the "before" picture: the
-    # throw starts when the card shows, so the picture comes from the first moments of the roll.
+    wait_until(lambda: last_roll(driver)["rolling"] is True, 10, "the total to stay hidden while the dice roll")
+    # The throw is under way once the tray is on the card.
     wait_until(lambda: driver.script("return !!document.querySelector('.dice-tray')"), 10, "the dice tray")
     tray = on_screen(ctx, driver, ".dice-tray")
     assert tray["width"] > 50 and tray["height"] > 50, f"tray on screen {tray}"
-    rolling = last_roll(driver)
+    ctx.screenshot("roll-pressed")
     settled = settled_roll(driver, "the 2d6 total to show once the dice rest",
                            lambda s: whole_number(s["total"]) is not None, timeout=12)
     total = whole_number(settled["total"])
     assert 2 <= total <= 12, f"2d6 showed {settled}"
-    assert rolling["rolling"] is True, f"the total showed at once, before any dice rolled: {rolling}"
     after = screen_pixels(ctx, "dice-rested", tray)
 
     # The same tray without the dice: the scene's canvas hidden, the tray's own background shows.
