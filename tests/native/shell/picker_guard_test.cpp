@@ -186,7 +186,9 @@ TEST(PickerGuard, TheCommandReadsItsArgumentsLikeEveryCommand) {
     EXPECT_EQ(answer.kind, c.kind);
     EXPECT_EQ(answer.body, c.body);
     ASSERT_EQ(f.picker_state().record.has_value(), c.recorded.has_value());
-    if (c.recorded) EXPECT_EQ(f.picker_state().record->kind, *c.recorded);
+    if (c.recorded) {
+      EXPECT_EQ(f.picker_state().record->kind, *c.recorded);
+    }
   }
 }
 

@@ -216,7 +216,9 @@ TEST(PopoverPlacement, AFailureStopsAtItsStepAndKeepsTheLastPlacement) {
     auto placed = place_popover(f.app);
     ASSERT_FALSE(placed.ok());
     EXPECT_EQ(placed.error().message, c.error);
-    if (c.name != std::string("no window")) EXPECT_EQ(f.window.calls, c.calls);
+    if (c.name != std::string("no window")) {
+      EXPECT_EQ(f.window.calls, c.calls);
+    }
     EXPECT_DOUBLE_EQ(f.popover_state().placement->tray.x, before.tray.x);
   }
 }
