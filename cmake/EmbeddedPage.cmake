@@ -1,0 +1,63 @@
+# Builds the web page with Vite and compiles its files, brotli-compressed,
+# into dicewick_core together with the tray icon. Expects `npm ci` to have
+# been run in ui/ (the setup script does it); CMake never installs packages.
+
+set(DICEWICK_UI_DIR ${PROJECT_SOURCE_DIR}/ui)
+set(DICEWICK_VITE ${DICEWICK_UI_DIR}/node_modules/vite/bin/vite.js)
+if(NOT EXISTS ${DICEWICK_VITE})
+  message(FATAL_ERROR "The page's packages are missing: run `npm ci` in ${DICEWICK_UI_DIR} first.")
+endif()
+find_program(DICEWICK_NODE node REQUIRED)
+
+pkg_check_modules(BROTLIENC REQUIRED IMPORTED_TARGET libbrotlienc)
+add_executable(dicewick_embed_assets ${PROJECT_SOURCE_DIR}/cmake/embed_assets.cpp)
+target_link_libraries(dicewick_embed_assets PRIVATE PkgConfig::BROTLIENC)
+
+# The page's own sources: every file under ui/ but the installed packages,
+# build output and tests. Listing the top level too means a new folder there
+# is noticed at the next build.
+file(GLOB DICEWICK_UI_TOP LIST_DIRECTORIES true CONFIGURE_DEPENDS ${DICEWICK_UI_DIR}/*)
+set(DICEWICK_UI_SOURCES)
+foreach(entry ${DICEWICK_UI_TOP})
+  get_filename_component(entry_name ${entry} NAME)
+  if(entry_name MATCHES "^(node_modules|dist|tests|coverage)$" OR entry_name MATCHES "^\\.")
+    continue()
+  endif()
+  if(IS_DIRECTORY ${entry})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${entry}/*)
+    list(APPEND DICEWICK_UI_SOURCES ${found})
+  else()
+    list(APPEND DICEWICK_UI_SOURCES ${entry})
+  endif()
+endforeach()
+list(FILTER DICEWICK_UI_SOURCES EXCLUDE REGEX "\\.test\\.js$")
+
+set(DICEWICK_UI_DIST ${CMAKE_CURRENT_BINARY_DIR}/ui-dist)
+set(DICEWICK_UI_STAMP ${CMAKE_CURRENT_BINARY_DIR}/ui-dist.stamp)
+add_custom_command(
+  OUTPUT ${DICEWICK_UI_STAMP}
+  COMMAND ${DICEWICK_NODE} ${DICEWICK_VITE} build --logLevel warn --outDir ${DICEWICK_UI_DIST} --emptyOutDir
+  COMMAND ${CMAKE_COMMAND} -E touch ${DICEWICK_UI_STAMP}
+  WORKING_DIRECTORY ${DICEWICK_UI_DIR}
+  DEPENDS ${DICEWICK_UI_SOURCES}
+  COMMENT "Building the web page"
+  VERBATIM)
+
+set(DICEWICK_TRAY_ICON ${PROJECT_SOURCE_DIR}/packaging/icons/hicolor/64x64/apps/dicewick.png)
+set(DICEWICK_EMBEDDED_CPP ${CMAKE_CURRENT_BINARY_DIR}/generated/embedded_assets.cpp)
+add_custom_command(
+  OUTPUT ${DICEWICK_EMBEDDED_CPP}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/generated
+  COMMAND dicewick_embed_assets ${DICEWICK_EMBEDDED_CPP} ${DICEWICK_UI_DIST} ${DICEWICK_TRAY_ICON}
+  DEPENDS dicewick_embed_assets ${DICEWICK_UI_STAMP} ${DICEWICK_TRAY_ICON}
+  COMMENT "Embedding the web page"
+  VERBATIM)
+
+pkg_check_modules(BROTLIDEC REQUIRED IMPORTED_TARGET libbrotlidec)
+target_sources(dicewick_core PRIVATE ${DICEWICK_EMBEDDED_CPP})
+target_link_libraries(dicewick_core PUBLIC PkgConfig::BROTLIDEC)
+
+set(DICEWICK_SITE_URL "https://dicewick.app/" CACHE STRING "The product's web site (https root the page may open)")
+set(DICEWICK_KINDREL_URL "https://kindrel.app/" CACHE STRING "The Kindrel web site (https root the page may open)")
+set_property(SOURCE ${PROJECT_SOURCE_DIR}/src/manifest/manifest.cpp APPEND PROPERTY COMPILE_DEFINITIONS
+  DICEWICK_SITE_URL="${DICEWICK_SITE_URL}" DICEWICK_KINDREL_URL="${DICEWICK_KINDREL_URL}")

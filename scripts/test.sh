@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# Installs what is missing, makes the test build and runs every suite: the
+# native tests (ctest), the page's unit tests (vitest), the page's browser
+# tests (when ui/tests/browser exists) and the end-to-end tests of the real
+# program. Ends with one line "N passed, N failed, N skipped" over all suites
+# and a non-zero exit code when anything failed.
+#
+#   bash scripts/test.sh [--build-dir DIR] [--only native|page|browser|e2e]
+set -uo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build_dir="$root/build-test"
+only=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --build-dir) build_dir="$2"; shift ;;
+    --only) only="$2"; shift ;;
+    *) echo "test.sh: unknown option $1" >&2; exit 2 ;;
+  esac
+  shift
+done
+
+logs="$(mktemp -d "${TMPDIR:-/tmp}/dicewick-test.XXXXXX")"
+trap 'rm -rf "$logs"' EXIT
+
+total_passed=0
+total_failed=0
+total_skipped=0
+report=()
+
+# Adds one suite's counts. A suite that exited non-zero without reporting a
+# failure still counts as one failure, so a crash never reads as green.
+count() {
+  local suite="$1" passed="$2" failed="$3" skipped="$4" code="$5"
+  if [ "$code" != 0 ] && [ "$failed" = 0 ]; then
+    failed=1
+    echo "[test] $suite exited with code $code"
+  fi
+  total_passed=$((total_passed + passed))
+  total_failed=$((total_failed + failed))
+  total_skipped=$((total_skipped + skipped))
+  report+=("$(printf 'suite %-8s %s passed / %s failed / %s skipped' "$suite" "$passed" "$failed" "$skipped")")
+}
+
+# Reads the last "N passed, N failed[, N skipped]" line of a log (an optional
+# "word: " may stand before it) into the variables passed, failed, skipped.
+summary_of() {
+  local line
+  line="$(grep -E '^([A-Za-z0-9_-]+: )?[0-9]+ passed, [0-9]+ failed(, [0-9]+ skipped)?$' "$1" | tail -n 1)"
+  line="${line#*: }"
+  passed="$(sed -nE 's/^([0-9]+) passed.*/\1/p' <<<"$line")"
+  failed="$(sed -nE 's/.* ([0-9]+) failed.*/\1/p' <<<"$line")"
+  skipped="$(sed -nE 's/.* ([0-9]+) skipped$/\1/p' <<<"$line")"
+  passed="${passed:-0}" failed="${failed:-0}" skipped="${skipped:-0}"
+}
+
+wanted() { [ -z "$only" ] || [ "$only" = "$1" ]; }
+
+echo "[test] setting up the test build in $build_dir"
+if ! bash "$root/scripts/setup.sh" --test --build-dir "$build_dir" </dev/null; then
+  echo "[test] set-up or build failed"
+  count build 0 1 0 1
+  printf '%s\n' "${report[@]}"
+  echo "$total_passed passed, $total_failed failed, $total_skipped skipped"
+  exit 1
+fi
+
+if wanted native; then
+  echo "[test] native tests (ctest)"
+  log="$logs/native.log"
+  timeout 1200 ctest --test-dir "$build_dir" -j "$(nproc)" --output-on-failure --timeout 300 </dev/null 2>&1 | tee "$log"
+  code="${PIPESTATUS[0]}"
+  line="$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1)"
+  all="$(sed -nE 's/.*out of ([0-9]+).*/\1/p' <<<"$line")"
+  failed="$(sed -nE 's/.* ([0-9]+) tests failed out of.*/\1/p' <<<"$line")"
+  all="${all:-0}" failed="${failed:-0}"
+  skipped="$(grep -cE '\*\*\*Skipped|\*\*\*Not Run \(Disabled\)' "$log" || true)"
+  if grep -q 'No tests were found' "$log"; then all=0 failed=0; code=0; fi
+  count native $((all - failed - skipped)) "$failed" "$skipped" "$code"
+fi
+
+if wanted page && [ -f "$root/ui/package.json" ]; then
+  echo "[test] page unit tests (vitest)"
+  log="$logs/page.log"
+  json="$logs/vitest.json"
+  (cd "$root/ui" && CI=true timeout 900 npx vitest run --passWithNoTests \
+      --reporter=default --reporter=json --outputFile.json="$json" </dev/null) 2>&1 | tee "$log"
+  code="${PIPESTATUS[0]}"
+  if [ -s "$json" ]; then
+    read -r passed failed skipped < <(node -e '
+      const r = JSON.parse(require("fs").readFileSync(process.argv[1], "utf8"));
+      const failedSuites = (r.testResults || []).filter(s => s.status === "failed" && !(s.assertionResults || []).length).length;
+      console.log(r.numPassedTests, r.numFailedTests + failedSuites, (r.numPendingTests || 0) + (r.numTodoTests || 0));
+    ' "$json")
+  else
+    passed=0 failed=0 skipped=0
+  fi
+  count page "$passed" "$failed" "$skipped" "$code"
+fi
+
+if wanted browser && [ -d "$root/ui/tests/browser" ]; then
+  echo "[test] page browser tests"
+  log="$logs/browser.log"
+  (cd "$root/ui" && CI=true timeout 900 npm run --silent test:browser </dev/null) 2>&1 | tee "$log"
+  code="${PIPESTATUS[0]}"
+  summary_of "$log"
+  count browser "$passed" "$failed" "$skipped" "$code"
+fi
+
+if wanted e2e && [ -f "$root/tests/e2e/run.py" ]; then
+  echo "[test] end-to-end tests of the real program"
+  log="$logs/e2e.log"
+  timeout 1500 python3 "$root/tests/e2e/run.py" --binary "$build_dir/dicewick" </dev/null 2>&1 | tee "$log"
+  code="${PIPESTATUS[0]}"
+  summary_of "$log"
+  count e2e "$passed" "$failed" "$skipped" "$code"
+fi
+
+echo
+printf '%s\n' "${report[@]}"
+echo "$total_passed passed, $total_failed failed, $total_skipped skipped"
+[ "$total_failed" = 0 ]

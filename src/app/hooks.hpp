@@ -1,0 +1,71 @@
+#pragma once
+// Calls from start-up into modules that have not landed yet. Each is declared
+// under the name and in the namespace its module will give it; hooks.cpp
+// holds the stand-in bodies, which do nothing (or report "nothing there").
+// When a module lands, it defines the function itself: delete its stand-in
+// from hooks.cpp and move the declaration to the module's own header.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/app.hpp"
+#include "app/build_environment.hpp"
+#include "links/link_request.hpp"
+#include "links/links_state.hpp"
+#include "persist/records_fwd.hpp"
+#include "platform/tray.hpp"
+#include "platform/window.hpp"
+#include "shell/shortcut_state.hpp"
+#include "shell/updater_config.hpp"
+
+// Sharing to Discord: creates the secret store, reads the stored display
+// name, creates the poster and registers `Sharing` with its worker.
+namespace dicewick::share {
+void start_sharing(App& app, app::BuildEnvironment environment);
+// Tells the sharing worker to stop, when `Sharing` is registered; does not
+// join it.
+void stop_sharing_worker(App& app);
+}  // namespace dicewick::share
+
+// Updates: registers `UpdateState`, with an update source in production.
+namespace dicewick::shell::updates {
+void register_update_state(App& app, app::BuildEnvironment environment, UpdaterConfig config);
+}  // namespace dicewick::shell::updates
+
+// The popover's reactions to its window and to the tray icon.
+namespace dicewick::shell::popover {
+void on_popover_window_event(App& app, platform::Window& window, const platform::WindowEvent& event);
+void on_tray_icon_event(App& app, const platform::TrayEvent& event);
+}  // namespace dicewick::shell::popover
+
+// The main global shortcut; answers the outcome's kind.
+namespace dicewick::shell::shortcut {
+ShortcutKind set_main_shortcut(App& app, const std::string& accelerator);
+}  // namespace dicewick::shell::shortcut
+
+// Stored state, as far as start-up uses it.
+namespace dicewick::persist {
+struct StoredState {
+  std::string shortcut;
+  std::vector<Favorite> favorites;
+  std::vector<std::string> recovered;
+  bool allow_links = true;
+};
+// Fails only when the application-data folder cannot be found.
+Result<StoredState> load_stored_state(App& app);
+}  // namespace dicewick::persist
+
+// Roll links and command-line words.
+namespace dicewick::links {
+// The outcome of evaluating a request, acted on after `Links` is released.
+struct LinkOutcome {};
+// A request named by the words, or none when they name none.
+std::optional<LinkRequest> parse_link_request(const std::vector<std::string>& words);
+// `length`: the words' UTF-8 bytes added up, without separators.
+void handle_link_request(App& app, LinkRequest request, std::size_t length);
+// Called with `links` locked.
+std::optional<LinkOutcome> evaluate_link_request(App& app, Links& links, const LinkRequest& request,
+                                                 std::size_t length, platform::Instant now);
+void apply_link_outcome(App& app, LinkOutcome outcome);
+}  // namespace dicewick::links

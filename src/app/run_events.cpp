@@ -1,0 +1,11 @@
+#include "app/run_events.hpp"
+
+#include "app/hooks.hpp"
+
+namespace dicewick::app {
+
+void on_run_event(App& app, platform::RunEvent event) {
+  if (event == platform::RunEvent::Exit) share::stop_sharing_worker(app);
+}
+
+}  // namespace dicewick::app

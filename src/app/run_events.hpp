@@ -1,0 +1,11 @@
+#pragma once
+#include "app/app.hpp"
+#include "platform/framework.hpp"
+
+namespace dicewick::app {
+
+// Sees every run event of the loop; acts only on the final exit, where it
+// tells the sharing worker to stop. Nothing here can cancel an exit.
+void on_run_event(App& app, platform::RunEvent event);
+
+}  // namespace dicewick::app

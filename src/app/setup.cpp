@@ -1,0 +1,96 @@
+#include "app/setup.hpp"
+
+#include <mutex>
+
+#include "app/hooks.hpp"
+#include "app/tray_menu.hpp"
+#include "links/links_state.hpp"
+#include "persist/persist_state.hpp"
+#include "shell/favorite_shortcuts.hpp"
+#include "shell/popover_window.hpp"
+#include "text/utf8.hpp"
+
+namespace dicewick::app {
+
+void register_main_shortcut(const std::string& stored,
+                            const std::function<shell::shortcut::ShortcutKind(const std::string&)>& set) {
+  if (set(stored) != shell::shortcut::ShortcutKind::Registered && stored != kDefaultMainShortcut) {
+    (void)set(kDefaultMainShortcut);
+  }
+}
+
+void finish_links(App& app) {
+  const platform::Instant now = app.desktop.clock().now();
+  std::optional<links::LinkOutcome> outcome;
+  {
+    auto& state = app.states.get<links::Links>();
+    std::lock_guard lock(state.mutex);
+    if (!state.ready) {
+      state.ready = true;
+      if (auto held = std::exchange(state.queued, std::nullopt)) {
+        outcome = links::evaluate_link_request(app, state, held->first, held->second, now);
+      }
+    }
+  }
+  if (outcome) links::apply_link_outcome(app, *outcome);
+}
+
+namespace {
+
+// The command line as text: ill-formed pieces become U+FFFD. Also answers
+// the words' UTF-8 bytes added up.
+std::pair<std::vector<std::string>, std::size_t> command_line_words(const std::vector<std::string>& args) {
+  std::vector<std::string> words;
+  std::size_t length = 0;
+  words.reserve(args.size());
+  for (const auto& arg : args) {
+    words.push_back(text::repair_utf8(arg));
+    length += words.back().size();
+  }
+  return {std::move(words), length};
+}
+
+}  // namespace
+
+Status setup_app(App& app, SetupInputs inputs) {
+  share::start_sharing(app, inputs.environment);
+  shell::updates::register_update_state(app, inputs.environment, std::move(inputs.updater));
+
+  auto& tray = app.desktop.tray();
+  const auto items = tray_menu_items();
+  if (auto menu = tray.create_menu(items); !menu) return menu;
+  if (auto icon = tray.create_icon(tray_icon_spec(app, std::move(inputs.tray_icon_png))); !icon) return icon;
+
+  if (inputs.perf_mode) {
+    if (auto shown = shell::popover::show_popover_window(app); !shown) return shown;
+  }
+
+  std::string shortcut = kDefaultMainShortcut;
+  std::vector<persist::Favorite> favorites;
+  if (auto stored = persist::load_stored_state(app)) {
+    shortcut = stored.value().shortcut;
+    favorites = std::move(stored.value().favorites);
+    {
+      auto& recovered = app.states.get<persist::StartupRecovered>();
+      std::lock_guard lock(recovered.mutex);
+      recovered.files = std::move(stored.value().recovered);
+    }
+    auto& links_state = app.states.get<links::Links>();
+    std::lock_guard lock(links_state.mutex);
+    links_state.allow_links = stored.value().allow_links;
+  }
+
+  links::set_link_favorites(app, favorites);
+  register_main_shortcut(shortcut, [&app](const std::string& accelerator) {
+    return shell::shortcut::set_main_shortcut(app, accelerator);
+  });
+  (void)shell::favorite_shortcuts::sync_favorite_shortcuts(app, favorites);
+
+  auto [words, length] = command_line_words(inputs.args);
+  if (auto request = links::parse_link_request(words)) links::handle_link_request(app, std::move(*request), length);
+
+  finish_links(app);
+  return {};
+}
+
+}  // namespace dicewick::app

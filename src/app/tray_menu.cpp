@@ -1,0 +1,42 @@
+#include "app/tray_menu.hpp"
+
+#include "app/hooks.hpp"
+#include "app/quit.hpp"
+#include "shell/popover_window.hpp"
+
+namespace dicewick::app {
+
+std::vector<platform::TrayMenuItem> tray_menu_items() {
+  return {
+      {"open", "Open"},
+      {"settings", "Settings"},
+      {"diagnostics", "Diagnostics"},
+      {"quit", "Quit"},
+  };
+}
+
+platform::TrayIconSpec tray_icon_spec(App& app, std::vector<std::uint8_t> png) {
+  platform::TrayIconSpec spec;
+  spec.id = kTrayIconId;
+  spec.png = std::move(png);
+  spec.tooltip = kTrayTooltip;
+  spec.menu = tray_menu_items();
+  spec.menu_on_left_click = false;
+  spec.on_menu = [&app](const std::string& item_id) { on_tray_menu_event(app, item_id); };
+  spec.on_event = [&app](const platform::TrayEvent& event) { shell::popover::on_tray_icon_event(app, event); };
+  return spec;
+}
+
+void on_tray_menu_event(App& app, std::string_view item_id) {
+  if (item_id == "open") {
+    (void)shell::popover::show_popover_window(app);
+  } else if (item_id == "settings") {
+    shell::popover::navigate_to_view(app, "settings");
+  } else if (item_id == "diagnostics") {
+    shell::popover::navigate_to_view(app, "diagnostics");
+  } else if (item_id == "quit") {
+    quit_application(app);
+  }
+}
+
+}  // namespace dicewick::app

@@ -1,0 +1,16 @@
+#include "dispatch/commands.hpp"
+
+#include "perf_commands.hpp"
+
+namespace dicewick::dispatch {
+
+// One line per module, each `<module>::register_commands(table);`, with the
+// module's header included above. A command not listed answers
+// "Command <name> not found".
+CommandTable build_command_table() {
+  CommandTable table;
+  perf::register_commands(table);
+  return table;
+}
+
+}  // namespace dicewick::dispatch

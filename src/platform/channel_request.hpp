@@ -1,0 +1,29 @@
+#pragma once
+// Turns one request of the page's command channel into a dispatch::Call:
+// the command name from the address's path, the arguments from the body.
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/result.hpp"
+#include "dispatch/command.hpp"
+
+namespace dicewick::platform {
+
+// The largest body the channel reads; above every upload limit of the
+// commands, so that they answer with their own texts.
+inline constexpr std::size_t kMaxChannelBody = 16 * 1024 * 1024;
+inline constexpr const char* kBodyTooLarge = "The file is too large.";
+
+// %XX escapes decoded; none when an escape is malformed, decodes to NUL or
+// the result is not UTF-8.
+std::optional<std::string> percent_decode(std::string_view text);
+
+// `headers` with lower-case names. A JSON body (Content-Type
+// application/json) must be one object, empty meaning {}; any other body is
+// the raw bytes of an upload.
+Result<dispatch::Call> read_call(std::string_view path, std::map<std::string, std::string> headers,
+                                 std::string body);
+
+}  // namespace dicewick::platform

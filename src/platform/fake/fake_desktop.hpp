@@ -1,0 +1,57 @@
+#pragma once
+// The whole desktop in memory: a hand-driven loop on a fake clock, monitors,
+// tray, hot keys, clipboard, opener and windows by label.
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/desktop.hpp"
+#include "platform/fake/fake_clock.hpp"
+#include "platform/fake/fake_event_loop.hpp"
+#include "platform/fake/fake_hotkeys.hpp"
+#include "platform/fake/fake_monitors.hpp"
+#include "platform/fake/fake_services.hpp"
+#include "platform/fake/fake_tray.hpp"
+#include "platform/fake/fake_window.hpp"
+
+namespace dicewick::platform::fake {
+
+class FakeDesktop final : public Desktop {
+ public:
+  FakeDesktop() : loop_(clock_) {}
+
+  EventLoop& loop() override { return loop_; }
+  const Clock& clock() override { return clock_; }
+  Monitors& monitors() override { return monitors_; }
+  Tray& tray() override { return tray_; }
+  HotKeys& hotkeys() override { return hotkeys_; }
+  Clipboard& clipboard() override { return clipboard_; }
+  Opener& opener() override { return opener_; }
+  Window* window(std::string_view label) override;
+
+  // Creates (or returns) the window with this label, hidden.
+  FakeWindow& add_window(const std::string& label);
+  void remove_window(const std::string& label) { windows_.erase(label); }
+  // The popover window, created on first use.
+  FakeWindow& popover() { return add_window("popover"); }
+
+  FakeClock& fake_clock() { return clock_; }
+  FakeEventLoop& fake_loop() { return loop_; }
+  FakeMonitors& fake_monitors() { return monitors_; }
+  FakeTray& fake_tray() { return tray_; }
+  FakeHotKeys& fake_hotkeys() { return hotkeys_; }
+  FakeClipboard& fake_clipboard() { return clipboard_; }
+  FakeOpener& fake_opener() { return opener_; }
+
+ private:
+  FakeClock clock_;
+  FakeEventLoop loop_;
+  FakeMonitors monitors_;
+  FakeTray tray_;
+  FakeHotKeys hotkeys_;
+  FakeClipboard clipboard_;
+  FakeOpener opener_;
+  std::map<std::string, std::unique_ptr<FakeWindow>, std::less<>> windows_;
+};
+
+}  // namespace dicewick::platform::fake

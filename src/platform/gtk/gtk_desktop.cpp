@@ -1,0 +1,205 @@
+#include "platform/gtk/gtk_desktop.hpp"
+
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+
+#include "platform/gtk/command_channel.hpp"
+#include "platform/gtk/gtk_loop.hpp"
+#include "platform/gtk/gtk_services.hpp"
+#include "platform/gtk/gtk_tray.hpp"
+#include "platform/gtk/gtk_window.hpp"
+#include "platform/gtk/hotkeys_backend.hpp"
+#include "platform/posix/unix_single_instance.hpp"
+
+#ifndef DICEWICK_AUTOMATION_BUILD
+#define DICEWICK_AUTOMATION_BUILD 0
+#endif
+
+namespace dicewick::platform::gtk {
+
+namespace {
+
+class GtkDesktop final : public Desktop {
+ public:
+  GtkDesktop(GtkEventLoop& loop, std::vector<std::string> opener_roots)
+      : loop_(&loop),
+        hotkeys_(make_hotkeys()),
+        opener_(std::move(opener_roots)),
+        channel_(*loop_, clipboard_, opener_) {}
+
+  ~GtkDesktop() override {
+    popover_.reset();
+    if (web_context_) g_object_unref(web_context_);
+  }
+
+  EventLoop& loop() override { return *loop_; }
+  const Clock& clock() override { return clock_; }
+  Monitors& monitors() override { return monitors_; }
+  Tray& tray() override { return tray_; }
+  HotKeys& hotkeys() override { return *hotkeys_; }
+  Clipboard& clipboard() override { return clipboard_; }
+  Opener& opener() override { return opener_; }
+  Window* window(std::string_view label) override {
+    return popover_ && popover_->label() == label ? popover_.get() : nullptr;
+  }
+
+  GtkEventLoop& event_loop() { return *loop_; }
+  CommandChannel& channel() { return channel_; }
+
+  void create_popover(const manifest::Context& context, bool automation, WindowEventHandler on_event) {
+    web_context_ = make_web_context(context, channel_, automation);
+    PopoverWindow::Options options;
+    options.record = context.window;
+    options.automation = automation;
+    options.opener = &opener_;
+    options.on_close = [this] { loop_->request_exit(0); };
+    popover_ = std::make_unique<PopoverWindow>(web_context_, channel_, std::move(options), std::move(on_event));
+  }
+
+ private:
+  GtkEventLoop* loop_;
+  SteadyClock clock_;
+  GdkMonitors monitors_;
+  StatusIconTray tray_;
+  std::unique_ptr<HotKeys> hotkeys_;
+  SystemClipboard clipboard_;
+  DefaultBrowserOpener opener_;
+  CommandChannel channel_;
+  WebKitWebContext* web_context_ = nullptr;
+  std::unique_ptr<PopoverWindow> popover_;
+};
+
+struct Handlers {
+  WindowEventHandler on_window_event;
+  CommandHandler on_command;
+  SetupStep setup;
+};
+
+class DesktopApplication final : public Application {
+ public:
+  DesktopApplication(std::unique_ptr<GtkDesktop> desktop, std::unique_ptr<posix::UnixSingleInstance> instance,
+                 manifest::Context context, Handlers handlers, bool automation)
+      : desktop_(std::move(desktop)),
+        instance_(std::move(instance)),
+        context_(std::move(context)),
+        handlers_(std::move(handlers)),
+        automation_(automation) {
+    desktop_->channel().set_handler(handlers_.on_command);
+  }
+
+  ~DesktopApplication() override {
+    // The instance socket goes before the desktop whose loop it posts to.
+    instance_.reset();
+    desktop_.reset();
+  }
+
+  Desktop& desktop() override { return *desktop_; }
+
+  int run(RunEventHandler on_run_event) override {
+    auto& loop = desktop_->event_loop();
+    loop.on_exit_requested([on_run_event] {
+      if (on_run_event) on_run_event(RunEvent::ExitRequested);
+    });
+    // A polite end (SIGTERM, Ctrl+C) ends the loop like Quit.
+    guint term = g_unix_signal_add(SIGTERM, quit_on_signal, &loop);
+    guint interrupt = g_unix_signal_add(SIGINT, quit_on_signal, &loop);
+    bool setup_failed = false;
+    int code = loop.run([this, &loop, &setup_failed] {
+      desktop_->create_popover(context_, automation_, handlers_.on_window_event);
+      if (!handlers_.setup) return;
+      auto status = handlers_.setup();
+      if (!status) {
+        std::fprintf(stderr, "Failed to setup app: %s\n", status.error().message.c_str());
+        setup_failed = true;
+        loop.request_exit(1);
+      }
+    });
+    g_source_remove(term);
+    g_source_remove(interrupt);
+    if (on_run_event) on_run_event(RunEvent::Exit);
+    return setup_failed && code == 0 ? 1 : code;
+  }
+
+ private:
+  static gboolean quit_on_signal(gpointer data) {
+    static_cast<GtkEventLoop*>(data)->request_exit(0);
+    return G_SOURCE_CONTINUE;
+  }
+
+  std::unique_ptr<GtkDesktop> desktop_;
+  std::unique_ptr<posix::UnixSingleInstance> instance_;
+  manifest::Context context_;
+  Handlers handlers_;
+  bool automation_;
+};
+
+class GtkFrameworkBuilder final : public FrameworkBuilder {
+ public:
+  explicit GtkFrameworkBuilder(DesktopOptions options) : options_(std::move(options)) {}
+
+  void add_single_instance(SecondInstanceHandler on_second) override { on_second_ = std::move(on_second); }
+  // Every other service is part of the GTK desktop.
+  void add_service(Service) override {}
+  // The updater has no Linux backend yet; the key is kept for it.
+  void add_updater(std::string public_key) override { updater_key_ = std::move(public_key); }
+  void on_window_event(WindowEventHandler handler) override { handlers_.on_window_event = std::move(handler); }
+  void on_command(CommandHandler handler) override { handlers_.on_command = std::move(handler); }
+  void on_setup(SetupStep step) override { handlers_.setup = std::move(step); }
+
+  Result<Built> build(manifest::Context context) override {
+    // The loop lives as long as the process: pool work still running at the
+    // end may post its answer, and finds the loop gone instead of freed.
+    static GtkEventLoop* loop = new GtkEventLoop();
+    std::unique_ptr<posix::UnixSingleInstance> instance;
+    // Under automation the driver starts a private program; it must not hand
+    // itself over to a running one.
+    if (on_second_ && !options_.automation) {
+      instance = std::make_unique<posix::UnixSingleInstance>(*loop, context.identity.identifier);
+      auto role = instance->acquire(options_.args, options_.working_folder, on_second_);
+      if (!role) return role.error();
+      if (role.value() == InstanceRole::Secondary) return Built{InstanceRole::Secondary, nullptr};
+    }
+    g_set_prgname(context.identity.package_name.c_str());
+    g_set_application_name(context.identity.product_name.c_str());
+    if (!gtk_init_check(nullptr, nullptr)) return make_error("cannot open the display");
+    auto desktop = std::make_unique<GtkDesktop>(*loop, context.opener_roots);
+    auto app = std::make_unique<DesktopApplication>(std::move(desktop), std::move(instance), std::move(context),
+                                                std::move(handlers_), options_.automation);
+    return Built{InstanceRole::Primary, std::move(app)};
+  }
+
+ private:
+  DesktopOptions options_;
+  SecondInstanceHandler on_second_;
+  std::string updater_key_;
+  Handlers handlers_;
+};
+
+}  // namespace
+
+DesktopOptions parse_options(int argc, char** argv) {
+  DesktopOptions options;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (DICEWICK_AUTOMATION_BUILD && arg == "--automation") {
+      options.automation = true;
+      continue;
+    }
+    options.args.push_back(std::move(arg));
+  }
+  if (char* folder = g_get_current_dir()) {
+    options.working_folder = folder;
+    g_free(folder);
+  }
+  return options;
+}
+
+std::unique_ptr<FrameworkBuilder> make_framework_builder(DesktopOptions options) {
+  return std::make_unique<GtkFrameworkBuilder>(std::move(options));
+}
+
+}  // namespace dicewick::platform::gtk

@@ -1,0 +1,190 @@
+#include "platform/gtk/gtk_tray.hpp"
+
+#include <gtk/gtk.h>
+
+namespace dicewick::platform::gtk {
+
+struct StatusIconTray::Menu {
+  GtkWidget* widget = nullptr;  // owned (ref-sunk)
+  std::vector<TrayMenuItem> items;
+  ~Menu() {
+    if (widget) {
+      gtk_widget_destroy(widget);
+      g_object_unref(widget);
+    }
+  }
+};
+
+struct StatusIconTray::Icon {
+  std::string id;
+  GtkStatusIcon* status_icon = nullptr;
+  std::unique_ptr<Menu> menu;
+  TrayIconSpec spec;
+  ~Icon() {
+    if (status_icon) {
+      gtk_status_icon_set_visible(status_icon, FALSE);
+      g_object_unref(status_icon);
+    }
+  }
+};
+
+namespace {
+
+struct ItemData {
+  StatusIconTray::Icon* icon;
+  std::string id;
+};
+
+std::optional<TrayRect> rect_of(GtkStatusIcon* status_icon) {
+  GdkScreen* screen = nullptr;
+  GdkRectangle area{};
+  GtkOrientation orientation;
+  if (!gtk_status_icon_get_geometry(status_icon, &screen, &area, &orientation)) return std::nullopt;
+  double scale = 1;
+  if (GdkDisplay* display = gdk_display_get_default()) {
+    if (GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, area.x, area.y)) {
+      scale = gdk_monitor_get_scale_factor(monitor);
+    }
+  }
+  return TrayRect{area.x * scale, area.y * scale, area.width * scale, area.height * scale, Units::Physical,
+                  Units::Physical};
+}
+
+double scale_at(double x, double y) {
+  GdkDisplay* display = gdk_display_get_default();
+  GdkMonitor* monitor = display ? gdk_display_get_monitor_at_point(display, static_cast<int>(x), static_cast<int>(y))
+                                : nullptr;
+  return monitor ? gdk_monitor_get_scale_factor(monitor) : 1;
+}
+
+std::optional<MouseButton> button_of(guint button) {
+  switch (button) {
+    case 1: return MouseButton::Left;
+    case 2: return MouseButton::Middle;
+    case 3: return MouseButton::Right;
+    default: return std::nullopt;
+  }
+}
+
+void popup(StatusIconTray::Icon* icon, guint button, guint32 time);
+
+gboolean on_button(GtkStatusIcon* status_icon, GdkEventButton* event, gpointer data) {
+  auto* icon = static_cast<StatusIconTray::Icon*>(data);
+  auto button = button_of(event->button);
+  TrayEvent out;
+  out.kind = TrayEvent::Kind::Other;
+  // Double and triple presses come on top of their single presses: they are
+  // no clicks of their own.
+  if (button && (event->type == GDK_BUTTON_PRESS || event->type == GDK_BUTTON_RELEASE)) {
+    out.kind = TrayEvent::Kind::Click;
+    out.button = *button;
+    out.state = event->type == GDK_BUTTON_PRESS ? ButtonState::Down : ButtonState::Up;
+  }
+  double scale = scale_at(event->x_root, event->y_root);
+  out.x = event->x_root * scale;
+  out.y = event->y_root * scale;
+  if (auto rect = rect_of(status_icon)) out.rect = *rect;
+  bool left_menu = icon->spec.menu_on_left_click && out.kind == TrayEvent::Kind::Click &&
+                   out.button == MouseButton::Left && out.state == ButtonState::Down;
+  if (icon->spec.on_event) icon->spec.on_event(out);
+  if (left_menu) popup(icon, event->button, event->time);
+  // The left button is ours alone; the right one goes on to "popup-menu".
+  return event->button == 1 ? TRUE : FALSE;
+}
+
+void on_popup_menu(GtkStatusIcon*, guint button, guint activate_time, gpointer data) {
+  popup(static_cast<StatusIconTray::Icon*>(data), button, activate_time);
+}
+
+void on_item(GtkMenuItem*, gpointer data) {
+  auto* item = static_cast<ItemData*>(data);
+  if (item->icon->spec.on_menu) item->icon->spec.on_menu(item->id);
+}
+
+}  // namespace
+
+namespace {
+
+void popup(StatusIconTray::Icon* icon, guint button, guint32 time) {
+  if (!icon->menu || !icon->menu->widget) return;
+  gtk_menu_popup(GTK_MENU(icon->menu->widget), nullptr, nullptr, gtk_status_icon_position_menu, icon->status_icon,
+                 button, time);
+}
+
+}  // namespace
+
+StatusIconTray::StatusIconTray() = default;
+StatusIconTray::~StatusIconTray() = default;
+
+Status StatusIconTray::create_menu(const std::vector<TrayMenuItem>& items) {
+  auto menu = std::make_unique<Menu>();
+  menu->widget = gtk_menu_new();
+  if (!menu->widget) return make_error("the tray menu cannot be created");
+  g_object_ref_sink(menu->widget);
+  for (const auto& item : items) {
+    if (item.id.empty()) return make_error("a tray menu item has no id");
+    GtkWidget* widget = gtk_menu_item_new_with_label(item.label.c_str());
+    if (!widget) return make_error("the tray menu item " + item.id + " cannot be created");
+    gtk_menu_shell_append(GTK_MENU_SHELL(menu->widget), widget);
+    gtk_widget_show(widget);
+  }
+  menu->items = items;
+  pending_menu_ = std::move(menu);
+  return {};
+}
+
+Status StatusIconTray::create_icon(TrayIconSpec spec) {
+  if (icons_.count(spec.id)) return make_error("a tray icon with the id " + spec.id + " exists already");
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+  GError* error = nullptr;
+  bool decoded = gdk_pixbuf_loader_write(loader, spec.png.data(), spec.png.size(), &error) &&
+                 gdk_pixbuf_loader_close(loader, &error);
+  GdkPixbuf* pixbuf = decoded ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+  if (!pixbuf) {
+    std::string message = std::string("the tray icon image cannot be decoded") + (error ? ": " : "") +
+                          (error ? error->message : "");
+    g_clear_error(&error);
+    if (!decoded) gdk_pixbuf_loader_close(loader, nullptr);
+    g_object_unref(loader);
+    return make_error(message);
+  }
+  auto icon = std::make_unique<Icon>();
+  icon->id = spec.id;
+  icon->status_icon = gtk_status_icon_new_from_pixbuf(pixbuf);
+  g_object_unref(loader);
+  if (!icon->status_icon) return make_error("the tray icon cannot be created");
+
+  // The menu made last serves, unless the icon names other items.
+  if (!pending_menu_ || (!spec.menu.empty() && spec.menu.size() != pending_menu_->items.size())) {
+    if (auto made = create_menu(spec.menu); !made) return made;
+  }
+  icon->menu = std::move(pending_menu_);
+  icon->spec = std::move(spec);
+
+  GList* children = gtk_container_get_children(GTK_CONTAINER(icon->menu->widget));
+  std::size_t index = 0;
+  for (GList* child = children; child; child = child->next, ++index) {
+    auto* data = new ItemData{icon.get(), icon->menu->items[index].id};
+    g_signal_connect_data(child->data, "activate", G_CALLBACK(on_item), data,
+                          [](gpointer data, GClosure*) { delete static_cast<ItemData*>(data); }, GConnectFlags{});
+  }
+  g_list_free(children);
+
+  gtk_status_icon_set_name(icon->status_icon, icon->id.c_str());
+  gtk_status_icon_set_title(icon->status_icon, icon->spec.tooltip.c_str());
+  gtk_status_icon_set_tooltip_text(icon->status_icon, icon->spec.tooltip.c_str());
+  g_signal_connect(icon->status_icon, "button-press-event", G_CALLBACK(on_button), icon.get());
+  g_signal_connect(icon->status_icon, "button-release-event", G_CALLBACK(on_button), icon.get());
+  g_signal_connect(icon->status_icon, "popup-menu", G_CALLBACK(on_popup_menu), icon.get());
+  gtk_status_icon_set_visible(icon->status_icon, TRUE);
+  icons_[icon->id] = std::move(icon);
+  return {};
+}
+
+Result<std::optional<TrayRect>> StatusIconTray::icon_rect(const std::string& id) {
+  auto it = icons_.find(id);
+  if (it == icons_.end()) return std::optional<TrayRect>();
+  return rect_of(it->second->status_icon);
+}
+
+}  // namespace dicewick::platform::gtk

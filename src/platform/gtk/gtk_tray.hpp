@@ -1,0 +1,28 @@
+#pragma once
+// The notification-area icon: a GtkStatusIcon (XEmbed), the one tray icon on
+// X11 that reports button presses and its own rectangle.
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/tray.hpp"
+
+namespace dicewick::platform::gtk {
+
+class StatusIconTray final : public Tray {
+ public:
+  StatusIconTray();
+  ~StatusIconTray() override;
+  Status create_menu(const std::vector<TrayMenuItem>& items) override;
+  Status create_icon(TrayIconSpec spec) override;
+  Result<std::optional<TrayRect>> icon_rect(const std::string& id) override;
+
+  struct Icon;
+
+ private:
+  struct Menu;
+  std::unique_ptr<Menu> pending_menu_;
+  std::map<std::string, std::unique_ptr<Icon>> icons_;
+};
+
+}  // namespace dicewick::platform::gtk

@@ -1,0 +1,254 @@
+#include "platform/gtk/gtk_window.hpp"
+
+#include <gdk/gdkx.h>
+// Xlib defines Status as a macro; ours is dicewick::Status.
+#undef Status
+
+#include <cmath>
+
+#include "manifest/assets.hpp"
+#include "platform/gtk/web_response.hpp"
+
+namespace dicewick::platform::gtk {
+
+namespace {
+
+std::string own_page_prefix() { return std::string(manifest::kPageOrigin) + "/"; }
+
+struct PageScheme {
+  std::string csp;
+};
+
+void on_page_request(WebKitURISchemeRequest* request, gpointer data) {
+  const auto* scheme = static_cast<const PageScheme*>(data);
+  const char* uri = webkit_uri_scheme_request_get_uri(request);
+  if (!uri || !std::string_view(uri).starts_with(own_page_prefix())) {
+    finish_request(request, 404, "text/plain", "not found");
+    return;
+  }
+  const char* raw_path = webkit_uri_scheme_request_get_path(request);
+  char* decoded = raw_path ? g_uri_unescape_string(raw_path, nullptr) : nullptr;
+  std::string path = decoded ? decoded : "";
+  g_free(decoded);
+  auto asset = manifest::find_asset(path);
+  if (!asset) {
+    finish_request(request, 500, "text/plain", asset.error().message);
+    return;
+  }
+  finish_request(request, 200, asset.value().content_type, std::move(asset.value().bytes),
+                 {{"Content-Security-Policy", scheme->csp}, {"X-Content-Type-Options", "nosniff"}});
+}
+
+void make_secure(WebKitWebContext* context, std::string_view scheme) {
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  std::string name(scheme);
+  webkit_security_manager_register_uri_scheme_as_secure(security, name.c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, name.c_str());
+}
+
+bool is_own_address(const char* uri) { return uri && std::string_view(uri).starts_with(own_page_prefix()); }
+
+gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult* hit, gpointer) {
+  // Only text fields and selections get a menu (cut, copy, paste); no reload
+  // or navigation from the page.
+  guint context = webkit_hit_test_result_get_context(hit);
+  bool text = context & (WEBKIT_HIT_TEST_RESULT_CONTEXT_EDITABLE | WEBKIT_HIT_TEST_RESULT_CONTEXT_SELECTION);
+  return text ? FALSE : TRUE;
+}
+
+}  // namespace
+
+WebKitWebContext* make_web_context(const manifest::Context& context, CommandChannel& channel, bool automation) {
+  // Ephemeral: the page keeps nothing on disk; the program stores its own files.
+  WebKitWebContext* web = webkit_web_context_new_ephemeral();
+  make_secure(web, manifest::kPageScheme);
+  make_secure(web, manifest::kChannelScheme);
+  webkit_web_context_register_uri_scheme(
+      web, std::string(manifest::kPageScheme).c_str(), on_page_request, new PageScheme{context.content_security_policy},
+      [](gpointer data) { delete static_cast<PageScheme*>(data); });
+  channel.register_scheme(web);
+  webkit_web_context_set_automation_allowed(web, automation ? TRUE : FALSE);
+  return web;
+}
+
+PopoverWindow::PopoverWindow(WebKitWebContext* context, CommandChannel& channel, Options options,
+                             WindowEventHandler on_event)
+    : channel_(channel), options_(std::move(options)), on_event_(std::move(on_event)) {
+  const auto& record = options_.record;
+  window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  g_object_ref_sink(window_);
+  GtkWindow* window = GTK_WINDOW(window_);
+  gtk_window_set_title(window, record.title.c_str());
+  gtk_window_set_decorated(window, record.decorations);
+  gtk_window_set_resizable(window, record.resizable);
+  gtk_window_set_keep_above(window, record.always_on_top);
+  gtk_window_set_skip_taskbar_hint(window, record.skip_taskbar);
+  gtk_window_set_skip_pager_hint(window, record.skip_taskbar);
+  gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_UTILITY);
+  gtk_window_set_default_size(window, static_cast<gint>(record.width), static_cast<gint>(record.height));
+
+  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "is-controlled-by-automation",
+                                       options_.automation ? TRUE : FALSE, nullptr));
+  WebKitSettings* settings = webkit_web_view_get_settings(view_);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  webkit_settings_set_enable_developer_extras(settings, options_.automation ? TRUE : FALSE);
+  webkit_settings_set_enable_write_console_messages_to_stdout(settings, options_.automation ? TRUE : FALSE);
+  gtk_widget_set_size_request(GTK_WIDGET(view_), static_cast<gint>(record.width), static_cast<gint>(record.height));
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  gtk_widget_show(GTK_WIDGET(view_));
+  channel_.set_view(view_, record.label);
+
+  g_signal_connect(window_, "focus-in-event", G_CALLBACK(on_focus_in), this);
+  g_signal_connect(window_, "focus-out-event", G_CALLBACK(on_focus_out), this);
+  g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
+  g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
+  g_signal_connect(view_, "context-menu", G_CALLBACK(on_context_menu), this);
+  g_signal_connect(view_, "web-process-terminated",
+                   G_CALLBACK(+[](WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer) {
+                     // The page comes back as at start; the core's state lives here.
+                     std::string address = own_page_prefix() + "index.html";
+                     webkit_web_view_load_uri(view, address.c_str());
+                   }),
+                   nullptr);
+  g_signal_connect(view_, "close", G_CALLBACK(+[](WebKitWebView*, gpointer self) {
+                     auto* popover = static_cast<PopoverWindow*>(self);
+                     if (popover->options_.on_close) popover->options_.on_close();
+                   }),
+                   this);
+  if (options_.automation) {
+    g_signal_connect(context, "automation-started",
+                     G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
+                       WebKitApplicationInfo* info = webkit_application_info_new();
+                       webkit_application_info_set_name(info, std::string(manifest::kProductName).c_str());
+                       webkit_application_info_set_version(info, 1, 0, 1);
+                       webkit_automation_session_set_application_info(session, info);
+                       webkit_application_info_unref(info);
+                       g_signal_connect(session, "create-web-view",
+                                        G_CALLBACK(+[](WebKitAutomationSession*, gpointer self) -> WebKitWebView* {
+                                          return static_cast<PopoverWindow*>(self)->present_for_automation();
+                                        }),
+                                        self);
+                     }),
+                     this);
+  }
+
+  std::string address = own_page_prefix() + record.page;
+  webkit_web_view_load_uri(view_, address.c_str());
+}
+
+PopoverWindow::~PopoverWindow() {
+  channel_.set_view(nullptr, options_.record.label);
+  if (window_) {
+    gtk_widget_destroy(window_);
+    g_object_unref(window_);
+  }
+}
+
+double PopoverWindow::scale() const {
+  int factor = gtk_widget_get_scale_factor(window_);
+  return factor < 1 ? 1.0 : factor;
+}
+
+Result<bool> PopoverWindow::is_visible() { return static_cast<bool>(gtk_widget_get_visible(window_)); }
+
+Result<bool> PopoverWindow::is_focused() { return static_cast<bool>(gtk_window_is_active(GTK_WINDOW(window_))); }
+
+Status PopoverWindow::show() {
+  gtk_widget_show(window_);
+  return {};
+}
+
+Status PopoverWindow::hide() {
+  gtk_widget_hide(window_);
+  return {};
+}
+
+Status PopoverWindow::focus() {
+  GdkWindow* gdk_window = gtk_widget_get_window(window_);
+  guint32 time = gtk_get_current_event_time();
+  if (time == GDK_CURRENT_TIME && gdk_window && GDK_IS_X11_WINDOW(gdk_window)) {
+    // A focus asked for outside any GTK event (a global shortcut) needs a
+    // real timestamp, or the window manager may refuse it.
+    time = gdk_x11_get_server_time(gdk_window);
+  }
+  gtk_window_present_with_time(GTK_WINDOW(window_), time);
+  return {};
+}
+
+Status PopoverWindow::set_outer_position(std::int32_t x, std::int32_t y) {
+  double factor = scale();
+  gtk_window_move(GTK_WINDOW(window_), static_cast<gint>(std::lround(x / factor)),
+                  static_cast<gint>(std::lround(y / factor)));
+  return {};
+}
+
+Status PopoverWindow::set_size(std::uint32_t width, std::uint32_t height) {
+  if (width == 0 || height == 0) return make_error("the window size must not be zero");
+  double factor = scale();
+  auto w = static_cast<gint>(std::lround(width / factor));
+  auto h = static_cast<gint>(std::lround(height / factor));
+  gtk_widget_set_size_request(GTK_WIDGET(view_), w, h);
+  gtk_window_resize(GTK_WINDOW(window_), w, h);
+  return {};
+}
+
+Status PopoverWindow::emit(const std::string& event, const std::string& payload_json) {
+  return channel_.emit(event, payload_json);
+}
+
+WebKitWebView* PopoverWindow::present_for_automation() {
+  gtk_widget_show(window_);
+  gtk_window_present(GTK_WINDOW(window_));
+  return view_;
+}
+
+gboolean PopoverWindow::on_focus_in(GtkWidget*, GdkEvent*, gpointer self) {
+  auto* popover = static_cast<PopoverWindow*>(self);
+  if (popover->on_event_) popover->on_event_(*popover, WindowEvent{WindowEventKind::FocusGained});
+  return FALSE;
+}
+
+gboolean PopoverWindow::on_focus_out(GtkWidget*, GdkEvent*, gpointer self) {
+  auto* popover = static_cast<PopoverWindow*>(self);
+  if (popover->on_event_) popover->on_event_(*popover, WindowEvent{WindowEventKind::FocusLost});
+  return FALSE;
+}
+
+gboolean PopoverWindow::on_delete(GtkWidget*, GdkEvent*, gpointer) {
+  return TRUE;  // the popover is never closed; the core hides it
+}
+
+gboolean PopoverWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                         WebKitPolicyDecisionType type, gpointer self) {
+  auto* popover = static_cast<PopoverWindow*>(self);
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    return FALSE;
+  }
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+    // The view stays on the program's own page; a dropped file or a link
+    // elsewhere opens nothing.
+    if (is_own_address(uri)) {
+      webkit_policy_decision_use(decision);
+    } else {
+      webkit_policy_decision_ignore(decision);
+    }
+    return TRUE;
+  }
+  // A link with target "_blank" goes to the default browser, under the
+  // opener's own rules, when the user clicked it.
+  webkit_policy_decision_ignore(decision);
+  if (uri && webkit_navigation_action_is_user_gesture(action) && popover->options_.opener) {
+    (void)popover->options_.opener->open_url(uri);
+  }
+  return TRUE;
+}
+
+void PopoverWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+  if (event == WEBKIT_LOAD_STARTED) static_cast<PopoverWindow*>(self)->channel_.forget_page();
+}
+
+}  // namespace dicewick::platform::gtk

@@ -1,0 +1,62 @@
+#pragma once
+// The popover: an undecorated, keep-above GtkWindow holding the web view that
+// shows the embedded page.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <memory>
+
+#include "manifest/manifest.hpp"
+#include "platform/framework.hpp"
+#include "platform/gtk/command_channel.hpp"
+#include "platform/window.hpp"
+
+namespace dicewick::platform::gtk {
+
+// The web context with the page and channel schemes registered, secure and
+// CORS-enabled, and automation allowed when asked for.
+WebKitWebContext* make_web_context(const manifest::Context& context, CommandChannel& channel, bool automation);
+
+class PopoverWindow final : public Window {
+ public:
+  struct Options {
+    manifest::WindowRecord record;
+    bool automation = false;
+    Opener* opener = nullptr;
+    std::function<void()> on_close;  // the automation session closed the view
+  };
+
+  PopoverWindow(WebKitWebContext* context, CommandChannel& channel, Options options, WindowEventHandler on_event);
+  ~PopoverWindow() override;
+
+  std::string label() const override { return options_.record.label; }
+  Result<bool> is_visible() override;
+  Result<bool> is_focused() override;
+  Status show() override;
+  Status hide() override;
+  Status focus() override;
+  Status set_outer_position(std::int32_t x, std::int32_t y) override;
+  Status set_size(std::uint32_t width, std::uint32_t height) override;
+  Status emit(const std::string& event, const std::string& payload_json) override;
+
+  WebKitWebView* view() const { return view_; }
+  // Shows and presents the window for a WebDriver session; returns the view.
+  WebKitWebView* present_for_automation();
+
+ private:
+  static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer self);
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer self);
+  static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
+  double scale() const;
+
+  CommandChannel& channel_;
+  Options options_;
+  WindowEventHandler on_event_;
+  GtkWidget* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+};
+
+}  // namespace dicewick::platform::gtk

@@ -1,0 +1,265 @@
+// Start-up on the fake framework: what is registered in which order, the exit
+// codes, second starts, and that a failed start leaves no stored file.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include <pthread.h>
+#include <unistd.h>
+
+#include "app/large_stack_thread.hpp"
+#include "app/run.hpp"
+#include "links/links_state.hpp"
+#include "persist/persist_state.hpp"
+#include "platform/fake/fake_framework.hpp"
+#include "shell/pending_state.hpp"
+#include "shell/picker_state.hpp"
+#include "shell/popover_state.hpp"
+#include "shell/shortcut_state.hpp"
+#include "shell/updater_config.hpp"
+
+namespace dicewick::app {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::fake::FakeApplication;
+using platform::fake::FakeFrameworkBuilder;
+using platform::fake::FakeSession;
+
+// A fresh home for each test, so that anything start-up writes shows.
+class StartupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home_ = fs::temp_directory_path() / ("dicewick-startup-" + std::to_string(::getpid()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(home_);
+    fs::create_directories(home_);
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"}) {
+      const char* old = std::getenv(name);
+      saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+      ::setenv(name, home_.c_str(), 1);
+    }
+  }
+  void TearDown() override {
+    for (const auto& [name, value] : saved_) {
+      if (value) ::setenv(name.c_str(), value->c_str(), 1); else ::unsetenv(name.c_str());
+    }
+    fs::remove_all(home_);
+  }
+
+  bool home_is_empty() const { return fs::is_empty(home_); }
+
+  StartupOptions options(BuildEnvironment environment = BuildEnvironment::Sandbox) {
+    StartupOptions o = default_startup_options({});
+    o.environment = environment;
+    o.make_context = [] { return Result<manifest::Context>(manifest::Context{}); };
+    o.perf_enabled = [] { return false; };
+    o.write_error = [this](std::string_view line) { errors.emplace_back(line); };
+    return o;
+  }
+
+  std::vector<std::string> errors;
+
+ private:
+  fs::path home_;
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST_F(StartupTest, ServicesAndHandlersInOrderUpdaterOnlyInProduction) {
+  struct Case {
+    BuildEnvironment environment;
+    std::vector<std::string> registrations;
+  };
+  const Case cases[] = {
+      {BuildEnvironment::Production,
+       {"single-instance", "global-shortcut", "clipboard", "opener", "updater", "window-events", "commands",
+        "setup"}},
+      {BuildEnvironment::Sandbox,
+       {"single-instance", "global-shortcut", "clipboard", "opener", "window-events", "commands", "setup"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(environment_name(c.environment));
+    FakeFrameworkBuilder builder;
+    builder.during_run = [](FakeApplication& app) { app.fake_desktop().fake_tray().click_menu("quit"); };
+    EXPECT_EQ(run_startup(builder, options(c.environment)), 0);
+    EXPECT_EQ(builder.registrations, c.registrations);
+    if (c.environment == BuildEnvironment::Production) {
+      auto config = shell::updates::load_updater_config();
+      ASSERT_TRUE(config);
+      EXPECT_EQ(builder.updater_key, config.value().pubkey);
+    } else {
+      EXPECT_FALSE(builder.updater_key);
+    }
+  }
+}
+
+TEST_F(StartupTest, EveryStateIsThereWithItsInitialValueForTheFirstCommand) {
+  std::vector<std::string> order;
+  bool initial_values = false;
+  auto o = options();
+  o.make_commands = [&] {
+    dispatch::CommandTable table;
+    table.add("probe", dispatch::Runs::Main, [&](App& app, dispatch::Call& call) {
+      order = app.states.registration_order();
+      auto& popover = app.states.get<shell::popover::PopoverState>();
+      auto& picker = app.states.get<shell::picker::PickerState>();
+      auto& shortcut = app.states.get<shell::shortcut::ShortcutState>();
+      auto& favorites = app.states.get<shell::favorite_shortcuts::FavoriteShortcuts>();
+      auto& pending = app.states.get<shell::pending::PendingRolls>();
+      auto& links = app.states.get<links::Links>();
+      auto& lock = app.states.get<persist::PersistLock>();
+      auto& recovered = app.states.get<persist::StartupRecovered>();
+      const bool unlocked = lock.mutex.try_lock();
+      if (unlocked) lock.mutex.unlock();
+      initial_values = !popover.anchor && !popover.hidden_at && !popover.shown_at && !popover.placement &&
+                       popover.requested_width == 414.0 && popover.requested_height == 480.0 &&
+                       popover.press == shell::popover::TrayPress::None && !picker.record &&
+                       picker.generation == 0 && shortcut.kind == shell::shortcut::ShortcutKind::Invalid &&
+                       shortcut.requested.empty() && !shortcut.registered && favorites.registered.empty() &&
+                       !pending.slot && links.favorites.empty() && !links.last_roll_link_at &&
+                       !links.last_open_at && !links.queued && !links.last_error && links.allow_links &&
+                       unlocked && recovered.files.empty();
+      dispatch::respond(call, dispatch::Answer::null());
+    });
+    return table;
+  };
+  FakeFrameworkBuilder builder;
+  builder.during_run = [](FakeApplication& app) {
+    EXPECT_EQ(app.call("probe")->kind, dispatch::Answer::Kind::Null);
+    auto unknown = app.call("probe ");
+    ASSERT_TRUE(unknown);
+    EXPECT_EQ(unknown->body, "Command probe  not found");
+    app.fake_desktop().fake_tray().click_menu("quit");
+  };
+  EXPECT_EQ(run_startup(builder, o), 0);
+  EXPECT_EQ(order, (std::vector<std::string>{"PopoverState", "PickerState", "ShortcutState", "FavoriteShortcuts",
+                                             "PendingRolls", "Links", "PersistLock", "StartupRecovered"}));
+  EXPECT_TRUE(initial_values);
+}
+
+struct ExitCase {
+  const char* name;
+  std::function<void(StartupOptions&, FakeFrameworkBuilder&)> arrange;
+  int code;
+  std::string error;  // the start of the line on standard error; empty: none
+  bool built;         // the framework was asked to build
+  bool setup_ran;
+};
+
+TEST_F(StartupTest, ExitCodesAndNoStoredFileAfterAFailedStart) {
+  const ExitCase cases[] = {
+      {"quit from the tray menu",
+       [](StartupOptions&, FakeFrameworkBuilder& b) {
+         b.during_run = [](FakeApplication& app) { app.fake_desktop().fake_tray().click_menu("quit"); };
+       },
+       0, "", true, true},
+      {"updater configuration does not read",
+       [](StartupOptions& o, FakeFrameworkBuilder&) { o.updater_config_text = R"({"endpoint":"https://a/"})"; },
+       1, "the compiled updater configuration is valid: ", false, false},
+      {"context thread cannot start",
+       [](StartupOptions& o, FakeFrameworkBuilder&) {
+         o.run_on_context_thread = [](const std::function<void()>&) { return false; };
+       },
+       1, "unable to create thread with 8MiB stack", false, false},
+      {"context fails",
+       [](StartupOptions& o, FakeFrameworkBuilder&) {
+         o.make_context = [] { return Result<manifest::Context>(make_error("no assets")); };
+       },
+       101, "failed to create the application context: no assets", false, false},
+      {"application cannot be built",
+       [](StartupOptions&, FakeFrameworkBuilder& b) { b.build_failure = "cannot open the display"; }, 1,
+       "cannot open the display", true, false},
+      {"tray menu fails",
+       [](StartupOptions&, FakeFrameworkBuilder& b) { b.desktop.fake_tray().menu_failure = "no menu"; }, 1, "",
+       true, true},
+      {"tray icon fails",
+       [](StartupOptions&, FakeFrameworkBuilder& b) { b.desktop.fake_tray().icon_failure = "no tray"; }, 1, "",
+       true, true},
+      {"early show fails in performance mode",
+       [](StartupOptions& o, FakeFrameworkBuilder& b) {
+         o.perf_enabled = [] { return true; };
+         b.desktop.popover().fail(platform::fake::WindowOp::Show, "cannot show");
+       },
+       1, "", true, true},
+
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    errors.clear();
+    FakeFrameworkBuilder builder;
+    auto o = options(BuildEnvironment::Production);
+    c.arrange(o, builder);
+    EXPECT_EQ(run_startup(builder, o), c.code);
+    if (c.error.empty()) {
+      EXPECT_TRUE(errors.empty());
+    } else {
+      ASSERT_EQ(errors.size(), 1u);
+      EXPECT_EQ(errors.front().substr(0, c.error.size()), c.error);
+    }
+    EXPECT_EQ(builder.builds, c.built ? 1 : 0);
+    EXPECT_EQ(builder.setup_ran, c.setup_ran);
+    if (c.code != 0) {
+      if (!c.setup_ran) {
+        EXPECT_TRUE(builder.desktop.fake_tray().icons.empty());
+      }
+      EXPECT_FALSE(builder.desktop.popover().visible);
+      EXPECT_TRUE(home_is_empty()) << "a failed start wrote into the user's folders";
+    }
+  }
+}
+
+TEST_F(StartupTest, QuitEndsTheLoopWithTheExitEventLast) {
+  FakeFrameworkBuilder builder;
+  builder.during_run = [](FakeApplication& app) { app.fake_desktop().fake_tray().click_menu("quit"); };
+  EXPECT_EQ(run_startup(builder, options()), 0);
+  EXPECT_EQ(builder.run_events, (std::vector<platform::RunEvent>{platform::RunEvent::ExitRequested,
+                                                                 platform::RunEvent::Exit}));
+  EXPECT_EQ(builder.desktop.fake_loop().exit_requests(), 1);
+}
+
+TEST_F(StartupTest, SecondStartHandsOverAndEndsWithZeroBeforeSetup) {
+  FakeSession session;
+  FakeFrameworkBuilder first(session);
+  FakeFrameworkBuilder second(session);
+  second.args = {"/usr/bin/dicewick", "roll", "2d6"};
+  second.working_folder = "/home/user/games";
+  int second_code = -2;
+  first.during_run = [&](FakeApplication& app) {
+    second_code = run_startup(second, options());
+    app.fake_desktop().fake_loop().drain();
+    app.fake_desktop().fake_tray().click_menu("quit");
+  };
+  EXPECT_EQ(run_startup(first, options()), 0);
+  EXPECT_EQ(second_code, 0);
+  EXPECT_FALSE(second.setup_ran);
+  EXPECT_TRUE(second.desktop.fake_tray().icons.empty()) << "a second start makes no tray icon";
+  EXPECT_EQ(first.desktop.fake_tray().icons.size(), 1u);
+  ASSERT_EQ(first.second_starts.size(), 1u);
+  EXPECT_EQ(first.second_starts[0].first, second.args);
+  EXPECT_EQ(first.second_starts[0].second, "/home/user/games");
+  EXPECT_TRUE(first.desktop.popover().visible) << "the running instance answers a second start";
+}
+
+TEST(LargeStackThreadTest, RunsOnAThreadWithTheAskedStackAndJoinsIt) {
+  std::size_t stack = 0;
+  bool other_thread = false;
+  const auto caller = ::pthread_self();
+  EXPECT_TRUE(run_on_large_stack([&] {
+    other_thread = !::pthread_equal(caller, ::pthread_self());
+    pthread_attr_t attributes;
+    if (::pthread_getattr_np(::pthread_self(), &attributes) == 0) {
+      ::pthread_attr_getstacksize(&attributes, &stack);
+      ::pthread_attr_destroy(&attributes);
+    }
+  }));
+  EXPECT_TRUE(other_thread);
+  EXPECT_GE(stack, kContextStackBytes);
+
+  int ran = 0;
+  EXPECT_FALSE(run_on_large_stack([&ran] { ++ran; }, 1)) << "a stack below the minimum cannot be set";
+  EXPECT_EQ(ran, 0);
+}
+
+}  // namespace
+}  // namespace dicewick::app
