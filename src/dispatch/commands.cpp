@@ -1,6 +1,8 @@
 #include "dispatch/commands.hpp"
 
 #include "perf_commands.hpp"
+#include "shell/picker_guard.hpp"
+#include "shell/popover_commands.hpp"
 
 namespace dicewick::dispatch {
 
@@ -10,6 +12,8 @@ namespace dicewick::dispatch {
 CommandTable build_command_table() {
   CommandTable table;
   perf::register_commands(table);
+  shell::popover::register_commands(table);
+  shell::picker::register_commands(table);
   return table;
 }
 

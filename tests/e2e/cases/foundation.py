@@ -2,46 +2,10 @@
 
 import time
 
-from harness import CaseFailure, LocalSite, WebDriver, case, wait_until
+from harness import (CaseFailure, LocalSite, WebDriver, case, click_menu_item, open_tray_menu, popover_windows,
+                     start_and_wait_for_icon, wait_until)
 
-MENU_ITEMS = ["Open", "Settings", "Diagnostics", "Quit"]
 PAGE_ORIGIN = "dicewick-app://localhost"
-
-
-def centre(rect):
-    return rect["x"] + rect["width"] // 2, rect["y"] + rect["height"] // 2
-
-
-def open_tray_menu(ctx, icon):
-    """Right-clicks the icon; answers the menu's window once it is shown."""
-    before = {w["id"] for w in ctx.x.visible_windows()}
-    x, y = centre(icon)
-    ctx.x.xdotool("mousemove", x, y, "click", "3")
-    return wait_until(lambda: next((w for w in ctx.x.visible_windows() if w["id"] not in before), None),
-                      10, "the tray menu")
-
-
-def click_menu_item(ctx, menu, label):
-    """Clicks an item of the four-item tray menu by its position."""
-    index = MENU_ITEMS.index(label)
-    x = menu["x"] + menu["width"] // 2
-    y = menu["y"] + menu["height"] * (2 * index + 1) // (2 * len(MENU_ITEMS))
-    ctx.x.xdotool("mousemove", x, y)
-    time.sleep(0.2)  # let the item take the pointer before the click
-    ctx.x.xdotool("click", "1")
-
-
-def popover_windows(ctx):
-    return [w for w in ctx.x.visible_windows() if w["width"] >= 300 and w["height"] >= 300]
-
-
-def start_and_wait_for_icon(ctx, *args):
-    program = ctx.start(*args)
-    ctx.wait_for_icon()
-    if not program.running():
-        raise CaseFailure(f"the program ended at start with code {program.process.returncode}")
-    return program
-
 
 @case("starts-hidden-with-tray-icon")
 def starts_hidden_with_tray_icon(ctx):

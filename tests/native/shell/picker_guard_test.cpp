@@ -3,7 +3,7 @@
 #include "shell/picker_guard.hpp"
 #include "shell/popover_call.hpp"
 #include "shell/popover_events.hpp"
-#include "shell/popover_fake_desktop.hpp"
+#include "shell/popover_fixture.hpp"
 #include "shell/popover_window.hpp"
 
 namespace dicewick::shell::picker {
@@ -27,11 +27,11 @@ struct PickerFixture : test_support::PopoverFixture {
   void close() { EXPECT_EQ(picker({{"open", false}}).kind, dispatch::Answer::Kind::Null); }
   // The picker takes the focus: the window manager tells the popover.
   void blur() {
-    window.focused = false;
+    window.lose_focus();
     popover::on_popover_window_event(app, window, {platform::WindowEventKind::FocusLost});
   }
   void focus_back() {
-    window.focused = true;
+    ASSERT_TRUE(window.focus().ok());
     popover::on_popover_window_event(app, window, {platform::WindowEventKind::FocusGained});
   }
   std::size_t timers() { return desktop.fake_loop().pending_timers(); }
@@ -76,7 +76,9 @@ TEST(PickerGuard, AColourPickerClosedWithoutTheFocusHidesThePopoverLater) {
     f.advance(399ms);
     EXPECT_TRUE(f.window.visible);
     if (c.reopen) f.open("file");
-    if (c.refocused) f.window.focused = true;
+    if (c.refocused) {
+      ASSERT_TRUE(f.window.focus().ok());
+    }
     f.advance(1ms);
     EXPECT_EQ(f.window.visible, !c.hides);
   }

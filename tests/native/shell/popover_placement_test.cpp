@@ -7,7 +7,7 @@
 #include "shell/popover_commands.hpp"
 #include "shell/popover_placement.hpp"
 #include "shell/popover_call.hpp"
-#include "shell/popover_fake_desktop.hpp"
+#include "shell/popover_fixture.hpp"
 
 namespace dicewick::shell::popover {
 namespace {
@@ -192,7 +192,7 @@ TEST(PopoverPlacement, AFailureStopsAtItsStepAndKeepsTheLastPlacement) {
     std::vector<std::string> calls;
   };
   const std::vector<FailureCase> cases = {
-      {"monitor list", [](PopoverFixture& f) { f.desktop.fake_monitors().list_failure = "list broke"; },
+      {"monitor list", [](PopoverFixture& f) { f.desktop.fake_monitors().failure = "list broke"; },
        "list broke", {}},
       {"primary monitor", [](PopoverFixture& f) { f.desktop.fake_monitors().primary_failure = "primary broke"; },
        "primary broke", {}},

@@ -3,7 +3,7 @@
 #include "shell/popover_call.hpp"
 #include "shell/popover_commands.hpp"
 #include "shell/popover_events.hpp"
-#include "shell/popover_fake_desktop.hpp"
+#include "shell/popover_fixture.hpp"
 #include "shell/popover_window.hpp"
 
 namespace dicewick::shell::popover {
@@ -57,13 +57,13 @@ TEST(PopoverTray, ALeftClickOpensThePopoverBesideTheIconWithTheFocus) {
   TrayFixture f;
   f.click();
   EXPECT_TRUE(f.window.visible);
-  EXPECT_TRUE(f.window.focused);
+  EXPECT_TRUE(f.window.is_focused().value());
   EXPECT_EQ(f.window.x, 1498);
   EXPECT_EQ(f.window.y, 552);
   ASSERT_TRUE(f.popover_state().anchor.has_value());
   EXPECT_DOUBLE_EQ(f.popover_state().anchor->x, 1800);
   EXPECT_EQ(f.popover_state().press, TrayPress::None);
-  EXPECT_EQ(f.window.emitted, std::vector<std::string>{"popover-visibility true"});
+  EXPECT_EQ(f.told(), std::vector<std::string>{"popover-visibility true"});
 }
 
 TEST(PopoverTray, AClickOnTheOpenPopoverClosesItWhateverOrderTheFocusLossComesIn) {
@@ -93,7 +93,7 @@ TEST(PopoverTray, AClickOnTheOpenPopoverClosesItWhateverOrderTheFocusLossComesIn
     // Shown once and hidden once: the release after a focus-loss hide does
     // not hide (or tell the page) again.
     const std::vector<std::string> told = {"popover-visibility true", "popover-visibility false"};
-    EXPECT_EQ(f.window.emitted, told);
+    EXPECT_EQ(f.told(), told);
   }
 }
 
@@ -210,7 +210,7 @@ TEST(PopoverVisibility, TheEventFollowsEveryShowAndHide) {
       "popover-visibility true",  "popover-visibility true", "popover-visibility false",
       "popover-visibility false", "popover-visibility true", "navigate \"settings\"",
   };
-  EXPECT_EQ(f.window.emitted, expected);
+  EXPECT_EQ(f.told(), expected);
 }
 
 TEST(PopoverVisibility, AFailedFocusIsReturnedWithTheWindowShownAndTheEventSent) {
@@ -218,12 +218,12 @@ TEST(PopoverVisibility, AFailedFocusIsReturnedWithTheWindowShownAndTheEventSent)
   f.window.fail(WindowOp::Focus, "no focus");
   EXPECT_EQ(show_popover_window(f.app).error().message, "no focus");
   EXPECT_TRUE(f.window.visible);
-  EXPECT_EQ(f.window.emitted, std::vector<std::string>{"popover-visibility true"});
+  EXPECT_EQ(f.told(), std::vector<std::string>{"popover-visibility true"});
 }
 
 TEST(PopoverVisibility, AShowThatCannotBePlacedShowsNothing) {
   TrayFixture f;
-  f.desktop.fake_monitors().list_failure = "monitors gone";
+  f.desktop.fake_monitors().failure = "monitors gone";
   EXPECT_EQ(show_popover_window(f.app).error().message, "monitors gone");
   EXPECT_TRUE(f.window.calls.empty());
   EXPECT_TRUE(f.window.emitted.empty());

@@ -1,0 +1,146 @@
+"""The popover beside the tray icon: left clicks toggle it, a click elsewhere
+hides it, the tray menu opens it, keyboard grabs leave it alone."""
+
+import time
+
+from harness import CaseFailure, case, click_menu_item, open_tray_menu, popover_windows, start_and_wait_for_icon, wait_until
+
+
+MARGIN = 8  # the popover keeps this far from the work area's edges
+GAP = 6     # and stands this far from the icon
+
+
+def left_click(ctx, icon):
+    ctx.x.xdotool("mousemove", icon["x"] + icon["width"] // 2, icon["y"] + icon["height"] // 2, "click", "1")
+
+
+def wait_shown(ctx, what):
+    return wait_until(lambda: popover_windows(ctx), 10, what)[0]
+
+
+def stays_hidden(ctx, what, settle=0.8):
+    wait_until(lambda: not popover_windows(ctx), 10, what)
+    time.sleep(settle)  # a hide followed by a stray show would show now
+    shown = popover_windows(ctx)
+    if shown:
+        ctx.screenshot("shown-again")
+        raise CaseFailure(f"the popover came back after {what}: {shown}")
+
+
+def work_area(ctx):
+    out = ctx.x.run(["xprop", "-root", "_NET_WORKAREA"]) or ""
+    numbers = [int(n) for n in out.split("=")[-1].replace(",", " ").split()] if "=" in out else []
+    if len(numbers) >= 4:
+        return {"x": numbers[0], "y": numbers[1], "width": numbers[2], "height": numbers[3]}
+    return {"x": 0, "y": 0, "width": ctx.x.WIDTH, "height": ctx.x.HEIGHT}
+
+
+def check_beside_icon(ctx, window, icon):
+    """The icon sits at the top of the screen, so the popover hangs below it,
+    centred on it unless that would cross the margin."""
+    area = work_area(ctx)
+    where = f"popover {window}, icon {icon}, work area {area}"
+    assert (window["width"], window["height"]) == (414, 480), where
+    gap = window["y"] - (icon["y"] + icon["height"])
+    assert gap == GAP, f"the popover should stand {GAP} px below the icon, gap {gap}: {where}"
+    right = area["x"] + area["width"]
+    assert window["x"] >= area["x"] + MARGIN and window["x"] + window["width"] <= right - MARGIN, where
+    centred = window["x"] + window["width"] / 2
+    icon_centre = icon["x"] + icon["width"] / 2
+    assert abs(centred - icon_centre) <= 1 or window["x"] + window["width"] == right - MARGIN, where
+
+
+def focused_window(ctx):
+    out = ctx.x.xdotool("getwindowfocus")
+    return int(out) if out and out.strip().isdigit() else None
+
+
+@case("popover-left-click-toggles-beside-the-icon")
+def left_click_toggles(ctx):
+    start_and_wait_for_icon(ctx)
+    icon = ctx.wait_for_icon()
+    left_click(ctx, icon)
+    window = wait_shown(ctx, "the popover after a left click")
+    ctx.screenshot("open")
+    check_beside_icon(ctx, window, icon)
+    # It has the keyboard: focus-stealing prevention let it take the focus.
+    wait_until(lambda: focused_window(ctx) == window["id"], 5, "the popover to have the keyboard focus")
+
+    time.sleep(0.4)
+    left_click(ctx, icon)
+    stays_hidden(ctx, "a second click on the icon")
+
+    time.sleep(0.4)
+    left_click(ctx, icon)
+    again = wait_shown(ctx, "the popover after a third click")
+    assert (again["x"], again["y"]) == (window["x"], window["y"]), f"moved from {window} to {again}"
+
+
+@case("popover-click-elsewhere-hides-it")
+def click_elsewhere_hides(ctx):
+    start_and_wait_for_icon(ctx)
+    other = ctx.spawn(["xmessage", "-geometry", "300x120+60+500", "another window"], log_name="xmessage")
+    wait_until(lambda: ctx.x.run(["xdotool", "search", "--onlyvisible", "--class", "xmessage"]), 10,
+               "the other window")
+    icon = ctx.wait_for_icon()
+    left_click(ctx, icon)
+    wait_shown(ctx, "the popover after a left click")
+    time.sleep(0.4)  # past the first moments after a show
+    ctx.x.xdotool("mousemove", 150, 540, "click", "1")
+    stays_hidden(ctx, "a click on another window")
+    assert other.running()
+
+
+@case("popover-tray-menu-settings-shows-it")
+def tray_menu_settings(ctx):
+    start_and_wait_for_icon(ctx)
+    icon = ctx.wait_for_icon()
+    menu = open_tray_menu(ctx, icon)
+    click_menu_item(ctx, menu, "Settings")
+    window = wait_shown(ctx, "the popover after Settings")
+    check_beside_icon(ctx, window, icon)
+
+
+@case("popover-survives-keyboard-grabs")
+def survives_keyboard_grabs(ctx):
+    """The window manager's switcher and our own tray menu grab the keyboard;
+    the popover loses no real focus to them and must stay open."""
+    start_and_wait_for_icon(ctx)
+    icon = ctx.wait_for_icon()
+    left_click(ctx, icon)
+    window = wait_shown(ctx, "the popover after a left click")
+    wait_until(lambda: focused_window(ctx) == window["id"], 5, "the popover to have the keyboard focus")
+    time.sleep(0.4)
+
+    ctx.x.xdotool("keydown", "alt", "key", "Tab")
+    time.sleep(0.5)
+    during = popover_windows(ctx)
+    ctx.x.xdotool("key", "Escape", "keyup", "alt")
+    if not during:
+        ctx.screenshot("switcher")
+        raise CaseFailure("the popover hid while the window switcher held the keyboard")
+    time.sleep(0.5)
+    assert popover_windows(ctx), "the popover hid after the window switcher was cancelled"
+
+    menu = open_tray_menu(ctx, icon)
+    time.sleep(0.3)
+    if not popover_windows(ctx):
+        ctx.screenshot("menu")
+        raise CaseFailure("the popover hid when the tray menu took the keyboard")
+    click_menu_item(ctx, menu, "Settings")
+    time.sleep(0.5)
+    assert popover_windows(ctx), "the popover should stay open after Settings"
+
+    # Switching to another window for real does take the focus.
+    ctx.spawn(["xmessage", "-geometry", "300x120+60+500", "another window"], log_name="xmessage")
+    wait_until(lambda: ctx.x.run(["xdotool", "search", "--onlyvisible", "--class", "xmessage"]), 10,
+               "the other window")
+    time.sleep(0.3)
+    if not popover_windows(ctx):  # a new window may take the focus as it maps
+        left_click(ctx, icon)
+        wait_shown(ctx, "the popover again")
+        time.sleep(0.4)
+    ctx.x.xdotool("keydown", "alt", "key", "Tab")
+    time.sleep(0.3)
+    ctx.x.xdotool("keyup", "alt")
+    stays_hidden(ctx, "switching to another window")
