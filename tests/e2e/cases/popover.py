@@ -99,6 +99,8 @@ def tray_menu_settings(ctx):
     click_menu_item(ctx, menu, "Settings")
     window = wait_shown(ctx, "the popover after Settings")
     check_beside_icon(ctx, window, icon)
+    wait_until(lambda: focused_window(ctx) == window["id"], 5, "the popover to have the keyboard focus")
+    ctx.screenshot("settings")
 
 
 @case("popover-survives-keyboard-grabs")
