@@ -29,9 +29,7 @@ platform::Monitor with_work_area(platform::Monitor m, std::int32_t x, std::int32
 }
 
 // A 1920 x 1080 monitor with a 40-pixel panel at the bottom.
-platform::Monitor panel_bottom(double scale = 1.0) {
-  return with_work_area(monitor_at(0, 0, 1920, 1080, scale), 0, 0, 1920, 1040);
-}
+platform::Monitor panel_bottom() { return platform::fake::make_monitor(); }
 
 struct PlacementCase {
   const char* name;

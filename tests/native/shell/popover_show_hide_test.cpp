@@ -20,9 +20,7 @@ struct TrayFixture : test_support::PopoverFixture {
   platform::TrayRect icon{1800, 1050, 24, 24};
 
   TrayFixture() {
-    auto m = test_support::monitor_at(0, 0, 1920, 1080);
-    m.work_height = 1040;
-    desktop.fake_monitors().monitors = {m};
+    desktop.fake_monitors().monitors = {platform::fake::make_monitor()};
     desktop.fake_monitors().primary_index = 0;
   }
 
