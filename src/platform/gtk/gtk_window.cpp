@@ -192,8 +192,22 @@ Status PopoverWindow::set_size(std::uint32_t width, std::uint32_t height) {
   double factor = scale();
   auto w = std::max<gint>(1, static_cast<gint>(std::lround(width / factor)));
   auto h = std::max<gint>(1, static_cast<gint>(std::lround(height / factor)));
+  // Popover module: GTK sizes a non-resizable window to its content's natural
+  // size, and a web view's natural size is its page's, which fills the view:
+  // such a window grows but never shrinks. So GTK is told the window is
+  // resizable, and equal minimum and maximum hints hold it at this size (the
+  // window manager offers no resizing either).
+  GtkWindow* window = GTK_WINDOW(window_);
+  if (!options_.record.resizable) {
+    gtk_window_set_resizable(window, TRUE);
+    GdkGeometry hints{};
+    hints.min_width = hints.max_width = w;
+    hints.min_height = hints.max_height = h;
+    gtk_window_set_geometry_hints(window, nullptr, &hints,
+                                  static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+  }
   gtk_widget_set_size_request(GTK_WIDGET(view_), w, h);
-  gtk_window_resize(GTK_WINDOW(window_), w, h);
+  gtk_window_resize(window, w, h);
   return {};
 }
 

@@ -3,7 +3,7 @@ hides it, the tray menu opens it, keyboard grabs leave it alone."""
 
 import time
 
-from harness import CaseFailure, case, click_menu_item, open_tray_menu, popover_windows, start_and_wait_for_icon, wait_until
+from harness import CaseFailure, WebDriver, case, click_menu_item, open_tray_menu, popover_windows, start_and_wait_for_icon, wait_until
 
 
 MARGIN = 8  # the popover keeps this far from the work area's edges
@@ -146,3 +146,49 @@ def survives_keyboard_grabs(ctx):
     time.sleep(0.3)
     ctx.x.xdotool("keyup", "alt")
     stays_hidden(ctx, "switching to another window")
+
+
+INVOKE = """
+const done = arguments[arguments.length - 1];
+window.__dicewick.invoke(arguments[0], arguments[1]).then(
+  v => done({ok: v}), e => done({refused: typeof e === 'string' ? e : String(e)}));
+"""
+
+
+def popover_size(ctx):
+    shown = popover_windows(ctx)
+    return (shown[0]["width"], shown[0]["height"]) if shown else None
+
+
+@case("popover-size-follows-the-page-both-ways")
+def size_follows_the_page(ctx):
+    """The page asks for a size; the window grows to it within the work area
+    and shrinks again when asked."""
+    driver = WebDriver(ctx).open()
+    wait_until(lambda: driver.script("return document.body && document.body.dataset.ready") == "true",
+               20, "the page to answer its first command")
+    area = work_area(ctx)
+    tallest = area["height"] - 2 * MARGIN
+    for asked, expected in ((2000, tallest), (300, 300), (480, 480)):
+        answer = driver.async_script(INVOKE, "set_popover_size", {"width": 414, "height": asked})
+        assert answer == {"ok": {"width": 414, "height": expected}}, f"asked {asked}: {answer}"
+        wait_until(lambda: popover_size(ctx) == (414, expected), 5,
+                   f"the window to be 414 x {expected} (it is {popover_size(ctx)})")
+    refused = driver.async_script(INVOKE, "set_popover_size", {"width": 0, "height": 480})
+    assert refused == {"refused": "Popover size must be a positive number."}, refused
+    assert popover_size(ctx) == (414, 480)
+
+
+@case("popover-scale-2-in-physical-pixels")
+def scale_two(ctx):
+    """With GDK_SCALE=2 the page's 414 x 480 are 828 x 960 physical pixels,
+    too tall for the 800-pixel screen: the height gives way, the margins
+    double."""
+    ctx.start(env=ctx.env(GDK_SCALE="2"))
+    icon = ctx.wait_for_icon()
+    left_click(ctx, icon)
+    window = wait_shown(ctx, "the popover after a left click")
+    margin = 2 * MARGIN
+    right = ctx.x.WIDTH - margin
+    assert (window["width"], window["height"]) == (828, ctx.x.HEIGHT - 2 * margin), window
+    assert window["y"] == margin and window["x"] + window["width"] == right, window
