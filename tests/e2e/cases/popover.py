@@ -192,3 +192,23 @@ def scale_two(ctx):
     right = ctx.x.WIDTH - margin
     assert (window["width"], window["height"]) == (828, ctx.x.HEIGHT - 2 * margin), window
     assert window["y"] == margin and window["x"] + window["width"] == right, window
+
+
+@case("popover-shown-without-a-click-takes-the-focus")
+def shown_without_a_click(ctx):
+    """A second start shows the popover with no input event of ours to stamp
+    it; the window manager must still hand it the focus, or the first click
+    elsewhere would not hide it."""
+    ctx.spawn(["xmessage", "-geometry", "300x120+60+500", "another window"], log_name="xmessage")
+    wait_until(lambda: ctx.x.run(["xdotool", "search", "--onlyvisible", "--class", "xmessage"]), 10,
+               "the other window")
+    start_and_wait_for_icon(ctx)
+    ctx.x.xdotool("mousemove", 150, 540, "click", "1")  # the user works in the other window
+    time.sleep(0.5)
+    second = ctx.start()
+    assert second.wait(15) == 0, second.log()
+    window = wait_shown(ctx, "the popover after a second start")
+    wait_until(lambda: focused_window(ctx) == window["id"], 5, "the popover to have the keyboard focus")
+    time.sleep(0.4)
+    ctx.x.xdotool("mousemove", 150, 540, "click", "1")
+    stays_hidden(ctx, "a click on the other window")
