@@ -2,11 +2,10 @@
 pkg_check_modules(GTK REQUIRED IMPORTED_TARGET gtk+-3.0 webkit2gtk-4.1 gio-unix-2.0)
 
 file(GLOB_RECURSE DICEWICK_GTK_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/platform/gtk/*.cpp)
-# The X11 hot-key backend replaces the null one once it is present. Xlib
-# itself is used by the popover's focus-grab watch in any case.
-pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
+# The X11 hot-key backend replaces the null one once it is present.
 if(EXISTS ${PROJECT_SOURCE_DIR}/src/platform/gtk/hotkeys_x11.cpp)
   list(FILTER DICEWICK_GTK_SOURCES EXCLUDE REGEX "/hotkeys_none\\.cpp$")
+  pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 endif()
 add_library(dicewick_gtk STATIC ${DICEWICK_GTK_SOURCES})
 target_link_libraries(dicewick_gtk PUBLIC dicewick_core PkgConfig::GTK Threads::Threads)

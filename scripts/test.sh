@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is missing, makes the test build and runs every suite: the
 # native tests (ctest), the page's unit tests (vitest), the page's browser
-# tests (when ui/tests/browser exists) and the end-to-end tests of the real
-# program. Ends with one line "N passed, N failed, N skipped" over all suites
+# tests (when ui/tests/browser exists), the end-to-end tests of the real
+# program and a bounded fuzzing run of the link grammar (DICEWICK_FUZZ_SECONDS
+# per target, default 20). Ends with one line "N passed, N failed, N skipped" over all suites
 # and a non-zero exit code when anything failed.
 #
-#   bash scripts/test.sh [--build-dir DIR] [--only native|page|browser|e2e]
+#   bash scripts/test.sh [--build-dir DIR] [--only native|page|browser|e2e|fuzz]
 set -uo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -114,6 +115,15 @@ if wanted e2e && [ -f "$root/tests/e2e/run.py" ]; then
   code="${PIPESTATUS[0]}"
   summary_of "$log"
   count e2e "$passed" "$failed" "$skipped" "$code"
+fi
+
+if wanted fuzz && [ -f "$root/scripts/fuzz_links.sh" ] && command -v clang++ >/dev/null; then
+  echo "[test] fuzzing the link grammar and the dice expression check"
+  log="$logs/fuzz.log"
+  timeout 600 sh "$root/scripts/fuzz_links.sh" "${DICEWICK_FUZZ_SECONDS:-20}" "$build_dir/fuzz" </dev/null 2>&1 | tee "$log"
+  code="${PIPESTATUS[0]}"
+  summary_of "$log"
+  count fuzz "$passed" "$failed" "$skipped" "$code"
 fi
 
 echo

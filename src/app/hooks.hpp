@@ -31,11 +31,6 @@ namespace dicewick::shell::updates {
 void register_update_state(App& app, app::BuildEnvironment environment, UpdaterConfig config);
 }  // namespace dicewick::shell::updates
 
-// The main global shortcut; answers the outcome's kind.
-namespace dicewick::shell::shortcut {
-ShortcutKind set_main_shortcut(App& app, const std::string& accelerator);
-}  // namespace dicewick::shell::shortcut
-
 // Stored state, as far as start-up uses it.
 namespace dicewick::persist {
 struct StoredState {
@@ -47,17 +42,3 @@ struct StoredState {
 // Fails only when the application-data folder cannot be found.
 Result<StoredState> load_stored_state(App& app);
 }  // namespace dicewick::persist
-
-// Roll links and command-line words.
-namespace dicewick::links {
-// The outcome of evaluating a request, acted on after `Links` is released.
-struct LinkOutcome {};
-// A request named by the words, or none when they name none.
-std::optional<LinkRequest> parse_link_request(const std::vector<std::string>& words);
-// `length`: the words' UTF-8 bytes added up, without separators.
-void handle_link_request(App& app, LinkRequest request, std::size_t length);
-// Called with `links` locked.
-std::optional<LinkOutcome> evaluate_link_request(App& app, Links& links, const LinkRequest& request,
-                                                 std::size_t length, platform::Instant now);
-void apply_link_outcome(App& app, LinkOutcome outcome);
-}  // namespace dicewick::links

@@ -4,11 +4,13 @@
 
 #include "app/hooks.hpp"
 #include "app/tray_menu.hpp"
+#include "links/link_handling.hpp"
+#include "links/link_request.hpp"
 #include "links/links_state.hpp"
 #include "persist/persist_state.hpp"
 #include "shell/favorite_shortcuts.hpp"
 #include "shell/popover_window.hpp"
-#include "text/utf8.hpp"
+#include "shell/shortcut.hpp"
 
 namespace dicewick::app {
 
@@ -19,38 +21,7 @@ void register_main_shortcut(const std::string& stored,
   }
 }
 
-void finish_links(App& app) {
-  const platform::Instant now = app.desktop.clock().now();
-  std::optional<links::LinkOutcome> outcome;
-  {
-    auto& state = app.states.get<links::Links>();
-    std::lock_guard lock(state.mutex);
-    if (!state.ready) {
-      state.ready = true;
-      if (auto held = std::exchange(state.queued, std::nullopt)) {
-        outcome = links::evaluate_link_request(app, state, held->first, held->second, now);
-      }
-    }
-  }
-  if (outcome) links::apply_link_outcome(app, *outcome);
-}
-
-namespace {
-
-// The command line as text: ill-formed pieces become U+FFFD. Also answers
-// the words' UTF-8 bytes added up.
-std::pair<std::vector<std::string>, std::size_t> command_line_words(const std::vector<std::string>& args) {
-  std::vector<std::string> words;
-  std::size_t length = 0;
-  words.reserve(args.size());
-  for (const auto& arg : args) {
-    words.push_back(text::repair_utf8(arg));
-    length += words.back().size();
-  }
-  return {std::move(words), length};
-}
-
-}  // namespace
+void finish_links(App& app) { links::release_start_up_request(app); }
 
 Status setup_app(App& app, SetupInputs inputs) {
   share::start_sharing(app, inputs.environment);
@@ -82,12 +53,15 @@ Status setup_app(App& app, SetupInputs inputs) {
 
   links::set_link_favorites(app, favorites);
   register_main_shortcut(shortcut, [&app](const std::string& accelerator) {
-    return shell::shortcut::set_main_shortcut(app, accelerator);
+    return shell::shortcut::set_main_shortcut(app, accelerator).kind;
   });
   (void)shell::favorite_shortcuts::sync_favorite_shortcuts(app, favorites);
 
-  auto [words, length] = command_line_words(inputs.args);
-  if (auto request = links::parse_link_request(words)) links::handle_link_request(app, std::move(*request), length);
+  // Arguments arrive as bytes: read as text with U+FFFD for ill-formed pieces.
+  const auto words = links::request::arguments_as_text(inputs.args);
+  if (auto request = links::request::parse_link_request(words)) {
+    links::handle_link_request(app, std::move(*request), links::request::request_length(words));
+  }
 
   finish_links(app);
   return {};

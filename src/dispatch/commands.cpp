@@ -1,8 +1,12 @@
 #include "dispatch/commands.hpp"
 
+#include "app_commands.hpp"
 #include "perf_commands.hpp"
+#include "shell/favorite_shortcuts.hpp"
+#include "shell/pending.hpp"
 #include "shell/picker_guard.hpp"
 #include "shell/popover_commands.hpp"
+#include "shell/shortcut.hpp"
 
 namespace dicewick::dispatch {
 
@@ -12,8 +16,12 @@ namespace dicewick::dispatch {
 CommandTable build_command_table() {
   CommandTable table;
   perf::register_commands(table);
+  app_commands::register_commands(table);
   shell::popover::register_commands(table);
   shell::picker::register_commands(table);
+  shell::shortcut::register_commands(table);
+  shell::favorite_shortcuts::register_commands(table);
+  shell::pending::register_commands(table);
   return table;
 }
 

@@ -3,6 +3,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -29,5 +30,9 @@ struct Links {
 
 // Replaces the favourites index with each stored favourite's id and name.
 void set_link_favorites(App& app, const std::vector<persist::Favorite>& favorites);
+
+// The id of the first indexed favourite whose name equals `name` under full
+// Unicode lower-casing; none when no name matches. Call with `links` locked.
+std::optional<std::string> find_favorite_id(const Links& links, std::string_view name);
 
 }  // namespace dicewick::links

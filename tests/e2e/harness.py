@@ -400,9 +400,9 @@ class WebDriver:
             raise CaseFailure(f"WebDriver {method} {path} timed out")
         return payload
 
-    def open(self):
+    def open(self, *extra_args):
         capabilities = {"capabilities": {"alwaysMatch": {"webkitgtk:browserOptions": {
-            "binary": self.ctx.binary, "args": ["--automation"]}}}}
+            "binary": self.ctx.binary, "args": ["--automation", *extra_args]}}}}
         answer = self.request("POST", "/session", capabilities, timeout=40)
         self.session = answer["value"]["sessionId"]
         return self

@@ -156,15 +156,22 @@ class GtkFrameworkBuilder final : public FrameworkBuilder {
     static GtkEventLoop* loop = new GtkEventLoop();
     std::unique_ptr<posix::UnixSingleInstance> instance;
     // Under automation the driver starts a private program; it must not hand
-    // itself over to a running one.
-    if (on_second_ && !options_.automation) {
+    // itself over to a running one, unless a test asks it to listen for
+    // second starts ("--automation-listen").
+    if (on_second_ && (!options_.automation || options_.automation_listens)) {
       instance = std::make_unique<posix::UnixSingleInstance>(*loop, context.identity.identifier);
-      auto role = instance->acquire(options_.args, options_.working_folder, on_second_);
+      // The running instance hears the whole command line, program path first.
+      std::vector<std::string> forwarded{options_.program_path};
+      forwarded.insert(forwarded.end(), options_.args.begin(), options_.args.end());
+      auto role = instance->acquire(forwarded, options_.working_folder, on_second_);
       if (!role) return role.error();
       if (role.value() == InstanceRole::Secondary) return Built{InstanceRole::Secondary, nullptr};
     }
     g_set_prgname(context.identity.package_name.c_str());
     g_set_application_name(context.identity.product_name.c_str());
+    // Global hot keys (root-window key grabs) and the XEmbed tray icon need
+    // X11; in a Wayland session that is XWayland.
+    gdk_set_allowed_backends("x11");
     if (!gtk_init_check(nullptr, nullptr)) return make_error("cannot open the display");
     auto desktop = std::make_unique<GtkDesktop>(*loop, context.opener_roots);
     auto app = std::make_unique<DesktopApplication>(std::move(desktop), std::move(instance), std::move(context),
@@ -183,10 +190,15 @@ class GtkFrameworkBuilder final : public FrameworkBuilder {
 
 DesktopOptions parse_options(int argc, char** argv) {
   DesktopOptions options;
+  if (argc > 0 && argv[0]) options.program_path = argv[0];
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (DICEWICK_AUTOMATION_BUILD && arg == "--automation") {
       options.automation = true;
+      continue;
+    }
+    if (DICEWICK_AUTOMATION_BUILD && arg == "--automation-listen") {
+      options.automation_listens = true;
       continue;
     }
     options.args.push_back(std::move(arg));

@@ -10,10 +10,13 @@
 namespace dicewick::platform::gtk {
 
 struct DesktopOptions {
+  std::string program_path;       // argv[0]: a second start forwards it first
   std::vector<std::string> args;  // without the program path, as bytes
   std::string working_folder;
   // WebDriver automation; only a test build honours it.
   bool automation = false;
+  // Under automation, still take the single-instance role and hear second starts.
+  bool automation_listens = false;
 };
 
 // Reads the command line. In a test build "--automation" switches automation

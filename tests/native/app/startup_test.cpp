@@ -115,8 +115,11 @@ TEST_F(StartupTest, EveryStateIsThereWithItsInitialValueForTheFirstCommand) {
       initial_values = !popover.anchor && !popover.hidden_at && !popover.shown_at && !popover.placement &&
                        popover.requested_width == 414.0 && popover.requested_height == 480.0 &&
                        popover.press == shell::popover::TrayPress::None && !picker.record &&
-                       picker.generation == 0 && shortcut.kind == shell::shortcut::ShortcutKind::Invalid &&
-                       shortcut.requested.empty() && !shortcut.registered && favorites.registered.empty() &&
+                       picker.generation == 0 &&
+                       // the setup step has registered the default main shortcut by now
+                       shortcut.kind == shell::shortcut::ShortcutKind::Registered &&
+                       shortcut.requested == "Alt+Shift+D" && shortcut.registered == "Alt+Shift+D" &&
+                       favorites.registered.empty() &&
                        !pending.slot && links.favorites.empty() && !links.last_roll_link_at &&
                        !links.last_open_at && !links.queued && !links.last_error && links.allow_links &&
                        unlocked && recovered.files.empty();
