@@ -212,3 +212,17 @@ def shown_without_a_click(ctx):
     time.sleep(0.4)
     ctx.x.xdotool("mousemove", 150, 540, "click", "1")
     stays_hidden(ctx, "a click on the other window")
+
+
+@case("popover-main-shortcut-closes-it-for-good")
+def main_shortcut_closes(ctx):
+    """The shortcut's key grab takes the keyboard from the open popover for a
+    moment. Were that a focus loss, the popover would hide on it and the
+    shortcut's toggle would open it again at once."""
+    start_and_wait_for_icon(ctx)
+    ctx.x.xdotool("key", "alt+shift+d")
+    window = wait_shown(ctx, "the popover after the shortcut")
+    wait_until(lambda: focused_window(ctx) == window["id"], 5, "the popover to have the keyboard focus")
+    time.sleep(0.4)
+    ctx.x.xdotool("key", "alt+shift+d")
+    stays_hidden(ctx, "the shortcut pressed on the open popover")
