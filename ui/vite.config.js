@@ -2,22 +2,29 @@ import { defineConfig } from 'vite'
 import vue from '@vitejs/plugin-vue'
 import { fileURLToPath } from 'node:url'
 
-// The page is embedded in the program: relative base, hashed asset names
-// under /assets/, no inline script or style (the page's policy forbids them).
+const root = fileURLToPath(new URL('.', import.meta.url))
+
 export default defineConfig({
-  root: fileURLToPath(new URL('.', import.meta.url)),
+  root,
   base: './',
   plugins: [vue()],
   build: {
     outDir: 'dist',
     emptyOutDir: true,
     assetsDir: 'assets',
+    // The native side embeds every file; nothing may be inlined as a data: address in scripts.
     assetsInlineLimit: 0,
     modulePreload: { polyfill: false },
+    // WebKitGTK of Debian 12 understands what Safari 16 does.
     target: 'safari16',
-  },
-  test: {
-    environment: 'happy-dom',
-    exclude: ['tests/browser/**', 'node_modules/**', 'dist/**'],
+    // The 3D dice library is one large chunk loaded on demand.
+    chunkSizeWarningLimit: 600,
+    rollupOptions: {
+      output: {
+        entryFileNames: 'assets/[name]-[hash].js',
+        chunkFileNames: 'assets/[name]-[hash].js',
+        assetFileNames: 'assets/[name]-[hash][extname]',
+      },
+    },
   },
 })

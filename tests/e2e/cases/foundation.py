@@ -74,10 +74,17 @@ try { evaluated = 'ran ' + eval('1 + 1'); } catch (e) { evaluated = 'refused ' +
 if (evaluated.startsWith('ran')) done({evaluated, meta: !!meta});
 """
 
+# Calls a command the way the page's transport does: one POST per call to the channel.
 INVOKE = """
 const done = arguments[arguments.length - 1];
-window.__dicewick.invoke(arguments[0], arguments[1]).then(
-  v => done({ok: v}), e => done({refused: typeof e === 'string' ? e : String(e)}));
+fetch('dicewick-ipc://localhost/' + encodeURIComponent(arguments[0]),
+      {method: 'POST', headers: {'Content-Type': 'application/json'}, body: JSON.stringify(arguments[1] || {})})
+  .then(async r => {
+    const text = await r.text();
+    let value = text;
+    try { value = JSON.parse(text); } catch (e) {}
+    done(r.ok ? {ok: value} : {refused: value});
+  }, e => done({refused: String(e)}));
 """
 
 
@@ -86,8 +93,8 @@ def page_loads_with_csp(ctx):
     driver = page_session(ctx)
     address = driver.url()
     assert address.startswith(PAGE_ORIGIN + "/"), f"page address {address}"
-    status = driver.script("return document.getElementById('status').textContent")
-    assert status.startswith("Dicewick "), f"status text {status!r}"
+    title = driver.script("return document.querySelector('main.popover h1').textContent")
+    assert title == "Dicewick", f"page title {title!r}"
     answer = driver.async_script(POLICY_IN_FORCE)
     assert "evaluated" not in answer, f"the policy must refuse eval: {answer}"
     assert not answer.get("meta"), "the policy must come from the response header, not the page"

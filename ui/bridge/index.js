@@ -1,0 +1,15 @@
+export { setTransport, resetTransport, getTransport, createChannelTransport } from './transport.js'
+export {
+  invokeCommand,
+  callbackId,
+  listenEvent,
+  unlistenEvent,
+  listen,
+  getAppVersion,
+  appVersion,
+  writeClipboardText,
+  openUrl,
+} from './core.js'
+export * from './commands.js'
+export * from './events.js'
+export { popoverWidths, markPlatform, platformOf } from './platform.js'

@@ -1,0 +1,54 @@
+// Creates the dice library object on the scene host. The library (with its own three.js and
+// physics engine) is a separate script, fetched only the first time 3D dice are needed.
+import copperUrl from '../assets/copper.png'
+import bumpUrl from '../assets/bump.png'
+import { copperHex, diceColorSet } from './diceColors.js'
+
+export const diceBoxOptions = Object.freeze({
+  theme_surface: 'taverntable',
+  theme_material: 'glass',
+  sounds: false, // the page plays its own roll sounds
+  shadows: true,
+  baseScale: 62,
+  light_intensity: 0.9,
+  strength: 0.8,
+})
+
+const loadLibrary = () => import('@3d-dice/dice-box-threejs')
+
+function loadImage(url) {
+  return new Promise((resolve, reject) => {
+    const image = new Image()
+    image.onload = () => resolve(image)
+    image.onerror = () => reject(new Error('The dice texture could not be loaded.'))
+    image.src = url
+  })
+}
+
+function whiteCanvas() {
+  const canvas = document.createElement('canvas')
+  canvas.width = 8
+  canvas.height = 8
+  const context = canvas.getContext('2d')
+  if (!context) throw new Error('The dice colours could not be prepared.')
+  context.fillStyle = '#ffffff'
+  context.fillRect(0, 0, 8, 8)
+  return canvas
+}
+
+export async function createDiceBox(host, load = loadLibrary) {
+  if (!host || !host.id) throw new Error('The dice host needs an id.')
+  const { default: DiceBox } = await load()
+  const box = new DiceBox('#' + host.id, { ...diceBoxOptions })
+  // The program sizes the scene itself before each throw; the library must not follow the window.
+  box.resizeWorld = () => {}
+  const [copper, bump] = await Promise.all([loadImage(copperUrl), loadImage(bumpUrl), box.initialize()])
+  const textures = { copper, bump, white: whiteCanvas() }
+  box.useDiceColor = (hex) => {
+    const set = diceColorSet(hex, textures)
+    box.DiceFactory.applyColorSet(set)
+    box.colorData = set
+  }
+  box.useDiceColor(copperHex)
+  return box
+}

@@ -1,0 +1,123 @@
+import { describe, it, expect, vi, beforeEach, afterEach } from 'vitest'
+import { createDiceBox, diceBoxOptions } from './diceBox.js'
+import { diceColorSet } from './diceColors.js'
+
+// A library class that records how it is driven.
+function fakeLibrary({ initialize = async () => {} } = {}) {
+  const made = []
+  class DiceBox {
+    constructor(selector, options) {
+      this.selector = selector
+      this.options = options
+      this.resizedByLibrary = false
+      this.DiceFactory = { applyColorSet: vi.fn() }
+      this.resizeWorld = () => {
+        this.resizedByLibrary = true
+      }
+      made.push(this)
+    }
+    async initialize() {
+      this.resizeWorld() // the library sizes itself to the window during start-up
+      await initialize()
+    }
+  }
+  return { made, load: async () => ({ default: DiceBox }) }
+}
+
+let failing = null
+const context = { fillStyle: '', fillRect: vi.fn() }
+
+beforeEach(() => {
+  failing = null
+  vi.stubGlobal(
+    'Image',
+    class {
+      set src(url) {
+        this.url = url
+        queueMicrotask(() => (failing && url.includes(failing) ? this.onerror?.(new Event('error')) : this.onload?.()))
+      }
+    },
+  )
+  vi.spyOn(HTMLCanvasElement.prototype, 'getContext').mockReturnValue(context)
+})
+afterEach(() => {
+  vi.unstubAllGlobals()
+  vi.restoreAllMocks()
+})
+
+const host = (id = 'dice-scene-1') => {
+  const element = document.createElement('div')
+  if (id) element.id = id
+  return element
+}
+
+describe('createDiceBox', () => {
+  it('creates the library on the host with the program\'s options and copper dice', async () => {
+    const library = fakeLibrary()
+    const box = await createDiceBox(host(), library.load)
+    expect(box.selector).toBe('#dice-scene-1')
+    expect(box.options).toEqual({
+      theme_surface: 'taverntable', theme_material: 'glass', sounds: false, shadows: true,
+      baseScale: 62, light_intensity: 0.9, strength: 0.8,
+    })
+    expect(box.options).not.toBe(diceBoxOptions)
+    expect(box.resizedByLibrary).toBe(false)
+    const [set] = box.DiceFactory.applyColorSet.mock.calls.at(-1)
+    expect(set).toBe(box.colorData)
+    expect(set).toMatchObject({ id: 'copper', name: 'Copper', foreground: '#1e0f06', texture: { name: 'copper', composite: 'source-over', material: 'glass' } })
+    expect(set.texture.texture.url).toContain('copper')
+    expect(set.texture.bump.url).toContain('bump')
+  })
+
+  it.each([
+    ['a host without an id', () => createDiceBox(host(''), fakeLibrary().load), 'The dice host needs an id.'],
+    ['no host', () => createDiceBox(null, fakeLibrary().load), 'The dice host needs an id.'],
+    ['a texture that does not load', () => {
+      failing = 'bump'
+      return createDiceBox(host(), fakeLibrary().load)
+    }, 'The dice texture could not be loaded.'],
+    ['no 2D canvas', () => {
+      HTMLCanvasElement.prototype.getContext.mockReturnValue(null)
+      return createDiceBox(host(), fakeLibrary().load)
+    }, 'The dice colours could not be prepared.'],
+    ['no WebGL', () => createDiceBox(host(), fakeLibrary({
+      initialize: async () => {
+        throw new Error('Error creating WebGL context.')
+      },
+    }).load), 'Error creating WebGL context.'],
+    ['a library that cannot be fetched', () => createDiceBox(host(), async () => {
+      throw new TypeError('Failed to fetch dynamically imported module')
+    }), 'Failed to fetch dynamically imported module'],
+  ])('fails clearly for %s', async (_, start, message) => {
+    await expect(start()).rejects.toThrow(message)
+  })
+
+  it('switches the dice colour through the library\'s colour sets', async () => {
+    const box = await createDiceBox(host(), fakeLibrary().load)
+    box.useDiceColor('#E8DCC4')
+    expect(box.colorData).toMatchObject({
+      id: 'color-#e8dcc4', name: '#e8dcc4', background: '#e8dcc4', foreground: '#1e0f06', edge: '#e8dcc4',
+      outline: 'none', texture: { name: 'plain', composite: 'multiply', material: 'glass' },
+    })
+    expect(box.colorData.texture.texture.tagName).toBe('CANVAS')
+    box.useDiceColor('#4a4d57')
+    expect(box.colorData.foreground).toBe('#fbf6ee')
+  })
+})
+
+describe('diceColorSet', () => {
+  const textures = { copper: 'copper-image', bump: 'bump-image', white: 'white-canvas' }
+  it.each(['#d67a3e', '#D67A3E'])('gives %s the copper texture', (hex) => {
+    const set = diceColorSet(hex, textures)
+    expect(set).toEqual({
+      id: 'copper', name: 'Copper', background: '#d67a3e', foreground: '#1e0f06', edge: '#d67a3e', outline: 'none',
+      texture: { name: 'copper', composite: 'source-over', texture: 'copper-image', bump: 'bump-image', material: 'glass' },
+    })
+  })
+
+  it('multiplies any other colour over white', () => {
+    expect(diceColorSet('#3f78dc', textures).texture).toEqual({
+      name: 'plain', composite: 'multiply', texture: 'white-canvas', bump: 'bump-image', material: 'glass',
+    })
+  })
+})

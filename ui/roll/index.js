@@ -1,0 +1,3 @@
+export { performRoll } from './performRoll.js'
+export { resultTitle, dieState, chatText, spokenResult } from './resultTexts.js'
+export * from './actions.js'

@@ -1,0 +1,81 @@
+// A small WebDriver client for WebKitGTK: Debian's MiniBrowser driven by WebKitWebDriver.
+import { spawn } from 'node:child_process'
+import { existsSync } from 'node:fs'
+import { createServer } from 'node:net'
+
+export const driverPath = '/usr/bin/WebKitWebDriver'
+export const browserPath = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser'
+
+// Why WebKitGTK cannot run here, or false when it can.
+export function webkitMissing() {
+  const missing = [driverPath, browserPath].filter((p) => !existsSync(p))
+  if (!process.env.DISPLAY) missing.push('an X display (run under xvfb-run)')
+  return missing.length ? `needs ${missing.join(', ')}` : false
+}
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const probe = createServer()
+    probe.once('error', reject)
+    probe.listen(0, '127.0.0.1', () => {
+      const { port } = probe.address()
+      probe.close(() => resolve(port))
+    })
+  })
+}
+
+export async function openWebKit() {
+  const port = await freePort()
+  const driver = spawn(driverPath, [`--port=${port}`], { stdio: 'ignore' })
+  const endpoint = `http://127.0.0.1:${port}`
+  // Every request has a time limit: the driver hangs rather than failing when the browser is gone.
+  async function request(method, path, body) {
+    const response = await fetch(endpoint + path, {
+      method,
+      signal: AbortSignal.timeout(60_000),
+      headers: { 'content-type': 'application/json' },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    })
+    const answer = await response.json()
+    if (!response.ok) throw new Error(`${method} ${path}: ${answer.value?.message ?? response.status}`)
+    return answer.value
+  }
+  let session = null
+  try {
+    for (let attempt = 0; ; attempt++) {
+      try {
+        if ((await request('GET', '/status')).ready) break
+      } catch {
+        if (attempt > 100) throw new Error('WebKitWebDriver did not start')
+      }
+      await new Promise((resolve) => setTimeout(resolve, 100))
+    }
+    session = (
+      await request('POST', '/session', {
+        capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: browserPath, args: ['--automation'] } } },
+      })
+    ).sessionId
+  } catch (error) {
+    driver.kill()
+    throw error
+  }
+  const at = (path) => `/session/${session}${path}`
+  return {
+    goto: (url) => request('POST', at('/url'), { url }),
+    script: (source, ...args) => request('POST', at('/execute/sync'), { script: source, args }),
+    asyncScript: (source, ...args) => request('POST', at('/execute/async'), { script: source, args }),
+    async until(source, what, timeout = 10_000) {
+      const end = Date.now() + timeout
+      for (;;) {
+        const value = await request('POST', at('/execute/sync'), { script: source, args: [] })
+        if (value) return value
+        if (Date.now() > end) throw new Error(`gave up waiting for ${what}`)
+        await new Promise((resolve) => setTimeout(resolve, 50))
+      }
+    },
+    async close() {
+      await request('DELETE', at('')).catch(() => {})
+      driver.kill()
+    },
+  }
+}

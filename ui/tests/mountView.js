@@ -1,0 +1,40 @@
+// Mounting a view the way the page shell shows it: real stores, the fake bridge behind the
+// channel, the shell's injections (dice colour, scene host and parking place, throw controller).
+import { mount } from '@vue/test-utils'
+import { createPinia, setActivePinia } from 'pinia'
+import { computed } from 'vue'
+import { dieColorKey, sceneHostKey, sceneParkingKey, throwControllerKey } from '../shell/keys.js'
+
+export function createScene() {
+  const parking = document.createElement('div')
+  parking.className = 'scene-parking-place'
+  const host = document.createElement('div')
+  host.className = 'dice-scene'
+  parking.appendChild(host)
+  document.body.appendChild(parking)
+  const attached = []
+  const controller = { attached: () => attached.push(host.parentElement) }
+  return { parking, host, controller, attached }
+}
+
+export function mountView(component, { props = {}, pinia = null, scene = null, diceHex = '#d67a3e' } = {}) {
+  const store = pinia || createPinia()
+  setActivePinia(store)
+  const provide = { [dieColorKey]: computed(() => diceHex) }
+  if (scene) {
+    provide[sceneHostKey] = scene.host
+    provide[sceneParkingKey] = scene.parking
+    provide[throwControllerKey] = scene.controller
+  }
+  return mount(component, { props, attachTo: document.body, global: { plugins: [store], provide } })
+}
+
+// A key press as the browser delivers it to the document.
+export function press(key, { code = '', target = document.body, ...flags } = {}) {
+  const event = new KeyboardEvent('keydown', { key, code, bubbles: true, cancelable: true, ...flags })
+  target.dispatchEvent(event)
+  return event
+}
+
+// A roller that draws the given faces in order.
+export const fixedFaces = (...faces) => ({ face: () => faces.shift() })
