@@ -347,8 +347,15 @@ def click_menu_item(ctx, menu, label):
     ctx.x.xdotool("click", "1")
 
 
+POPOVER_TITLE = "Dicewick"
+
+
 def popover_windows(ctx):
-    return [w for w in ctx.x.visible_windows() if w["width"] >= 300 and w["height"] >= 300]
+    """The popover while it is shown: the program's window with the popover's
+    title (its tray menu has none). The page sets its height, so size tells
+    nothing."""
+    return [w for w in ctx.x.visible_windows(min_size=1)
+            if (ctx.x.xdotool("getwindowname", w["id"]) or "").strip() == POPOVER_TITLE]
 
 
 def start_and_wait_for_icon(ctx, *args):
@@ -357,6 +364,20 @@ def start_and_wait_for_icon(ctx, *args):
     if not program.running():
         raise CaseFailure(f"the program ended at start with code {program.process.returncode}")
     return program
+
+
+# Calls a command the way the page's transport does: one POST per call to the channel.
+INVOKE = """
+const done = arguments[arguments.length - 1];
+fetch('dicewick-ipc://localhost/' + encodeURIComponent(arguments[0]),
+      {method: 'POST', headers: {'Content-Type': 'application/json'}, body: JSON.stringify(arguments[1] || {})})
+  .then(async r => {
+    const text = await r.text();
+    let value = text;
+    try { value = JSON.parse(text); } catch (e) {}
+    done(r.ok ? {ok: value} : {refused: value});
+  }, e => done({refused: String(e)}));
+"""
 
 
 # ---------------------------------------------------------------- WebDriver
@@ -471,3 +492,11 @@ class LocalSite:
     def close(self):
         self.server.shutdown()
         self.server.server_close()
+
+
+def page_session(ctx):
+    """A WebDriver session on the program's page, once the page is ready."""
+    driver = WebDriver(ctx).open()
+    wait_until(lambda: driver.script("return document.body && document.body.dataset.ready") == "true",
+               20, "the page to answer its first command")
+    return driver

@@ -2,10 +2,11 @@
 
 import time
 
-from harness import (CaseFailure, LocalSite, WebDriver, case, click_menu_item, open_tray_menu, popover_windows,
-                     start_and_wait_for_icon, wait_until)
+from harness import (INVOKE, CaseFailure, LocalSite, WebDriver, case, click_menu_item, open_tray_menu,
+                     page_session, popover_windows, start_and_wait_for_icon, wait_until)
 
 PAGE_ORIGIN = "dicewick-app://localhost"
+
 
 @case("starts-hidden-with-tray-icon")
 def starts_hidden_with_tray_icon(ctx):
@@ -36,7 +37,8 @@ def tray_menu_open_shows_popover(ctx):
     menu = open_tray_menu(ctx, ctx.x.tray_icons()[0])
     click_menu_item(ctx, menu, "Open")
     window = wait_until(lambda: popover_windows(ctx), 10, "the popover window")[0]
-    assert (window["width"], window["height"]) == (414, 480), f"popover size {window}"
+    # 414 logical pixels wide; the page sets the height to what it shows.
+    assert window["width"] == 414, f"popover size {window}"
 
 
 @case("second-start-hands-over-and-exits-zero")
@@ -54,13 +56,6 @@ def second_start_hands_over(ctx):
     assert first.running()
 
 
-def page_session(ctx):
-    driver = WebDriver(ctx).open()
-    wait_until(lambda: driver.script("return document.body && document.body.dataset.ready") == "true",
-               20, "the page to answer its first command")
-    return driver
-
-
 # The policy as the view enforces it: a refused eval reports the policy that
 # refused it. The page carries no <meta> policy, so it came with the response.
 POLICY_IN_FORCE = """
@@ -73,20 +68,6 @@ let evaluated = 'refused';
 try { evaluated = 'ran ' + eval('1 + 1'); } catch (e) { evaluated = 'refused ' + e.name; }
 if (evaluated.startsWith('ran')) done({evaluated, meta: !!meta});
 """
-
-# Calls a command the way the page's transport does: one POST per call to the channel.
-INVOKE = """
-const done = arguments[arguments.length - 1];
-fetch('dicewick-ipc://localhost/' + encodeURIComponent(arguments[0]),
-      {method: 'POST', headers: {'Content-Type': 'application/json'}, body: JSON.stringify(arguments[1] || {})})
-  .then(async r => {
-    const text = await r.text();
-    let value = text;
-    try { value = JSON.parse(text); } catch (e) {}
-    done(r.ok ? {ok: value} : {refused: value});
-  }, e => done({refused: String(e)}));
-"""
-
 
 @case("page-loads-from-embedded-assets-with-csp")
 def page_loads_with_csp(ctx):

@@ -3,7 +3,8 @@ hides it, the tray menu opens it, keyboard grabs leave it alone."""
 
 import time
 
-from harness import CaseFailure, WebDriver, case, click_menu_item, open_tray_menu, popover_windows, start_and_wait_for_icon, wait_until
+from harness import (INVOKE, CaseFailure, case, click_menu_item, open_tray_menu, page_session, popover_windows,
+                     start_and_wait_for_icon, wait_until)
 
 
 MARGIN = 8  # the popover keeps this far from the work area's edges
@@ -40,7 +41,7 @@ def check_beside_icon(ctx, window, icon):
     centred on it unless that would cross the margin."""
     area = work_area(ctx)
     where = f"popover {window}, icon {icon}, work area {area}"
-    assert (window["width"], window["height"]) == (414, 480), where
+    assert window["width"] == 414, where  # the page sets the height to what it shows
     gap = window["y"] - (icon["y"] + icon["height"])
     assert gap == GAP, f"the popover should stand {GAP} px below the icon, gap {gap}: {where}"
     right = area["x"] + area["width"]
@@ -148,13 +149,6 @@ def survives_keyboard_grabs(ctx):
     stays_hidden(ctx, "switching to another window")
 
 
-INVOKE = """
-const done = arguments[arguments.length - 1];
-window.__dicewick.invoke(arguments[0], arguments[1]).then(
-  v => done({ok: v}), e => done({refused: typeof e === 'string' ? e : String(e)}));
-"""
-
-
 def popover_size(ctx):
     shown = popover_windows(ctx)
     return (shown[0]["width"], shown[0]["height"]) if shown else None
@@ -164,9 +158,7 @@ def popover_size(ctx):
 def size_follows_the_page(ctx):
     """The page asks for a size; the window grows to it within the work area
     and shrinks again when asked."""
-    driver = WebDriver(ctx).open()
-    wait_until(lambda: driver.script("return document.body && document.body.dataset.ready") == "true",
-               20, "the page to answer its first command")
+    driver = page_session(ctx)
     area = work_area(ctx)
     tallest = area["height"] - 2 * MARGIN
     for asked, expected in ((2000, tallest), (300, 300), (480, 480)):
@@ -181,17 +173,22 @@ def size_follows_the_page(ctx):
 
 @case("popover-scale-2-in-physical-pixels")
 def scale_two(ctx):
-    """With GDK_SCALE=2 the page's 414 x 480 are 828 x 960 physical pixels,
-    too tall for the 800-pixel screen: the height gives way, the margins
-    double."""
+    """With GDK_SCALE=2 the page's 414 logical pixels are 828 physical ones
+    and the gap and margins double; a page taller than the 800-pixel screen
+    allows gives way to the margins."""
     ctx.start(env=ctx.env(GDK_SCALE="2"))
     icon = ctx.wait_for_icon()
     left_click(ctx, icon)
     window = wait_shown(ctx, "the popover after a left click")
     margin = 2 * MARGIN
-    right = ctx.x.WIDTH - margin
-    assert (window["width"], window["height"]) == (828, ctx.x.HEIGHT - 2 * margin), window
-    assert window["y"] == margin and window["x"] + window["width"] == right, window
+    tallest = ctx.x.HEIGHT - 2 * margin
+    where = f"popover {window}, icon {icon}"
+    assert window["width"] == 828 and window["x"] + window["width"] == ctx.x.WIDTH - margin, where
+    assert window["height"] <= tallest, where
+    if window["height"] == tallest:
+        assert window["y"] == margin, where
+    else:
+        assert window["y"] == icon["y"] + icon["height"] + 2 * GAP, where
 
 
 @case("popover-shown-without-a-click-takes-the-focus")
