@@ -205,6 +205,8 @@ def shown_without_a_click(ctx):
     second = ctx.start()
     assert second.wait(15) == 0, second.log()
     window = wait_shown(ctx, "the popover after a second start")
+    # No click has anchored it yet: the icon was asked where it is.
+    check_beside_icon(ctx, window, ctx.wait_for_icon())
     wait_until(lambda: focused_window(ctx) == window["id"], 5, "the popover to have the keyboard focus")
     time.sleep(0.4)
     ctx.x.xdotool("mousemove", 150, 540, "click", "1")
@@ -223,3 +225,22 @@ def main_shortcut_closes(ctx):
     time.sleep(0.4)
     ctx.x.xdotool("key", "alt+shift+d")
     stays_hidden(ctx, "the shortcut pressed on the open popover")
+
+
+@case("popover-performance-mode-keeps-it-open")
+def performance_mode(ctx):
+    """Performance mode shows the popover at start, before any click on the
+    icon, and a focus loss must not end the measured run's window."""
+    ctx.spawn(["xmessage", "-geometry", "300x120+60+500", "another window"], log_name="xmessage")
+    wait_until(lambda: ctx.x.run(["xdotool", "search", "--onlyvisible", "--class", "xmessage"]), 10,
+               "the other window")
+    program = ctx.start(env=ctx.env(DICEWICK_PERF="1"))
+    window = wait_shown(ctx, "the popover at a performance start")
+    # Shown during start-up, before the tray has sized the icon: not at the
+    # screen's top-left corner, where an unsized icon claims to be.
+    assert (window["x"], window["y"]) != (MARGIN, MARGIN), window
+    time.sleep(0.4)
+    ctx.x.xdotool("mousemove", 150, 540, "click", "1")
+    time.sleep(0.8)
+    if program.running():
+        assert popover_windows(ctx), "the popover hid on a focus loss in performance mode"
