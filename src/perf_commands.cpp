@@ -3,10 +3,10 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
 #include <string>
 #include <unistd.h>
 
+#include "app/quit.hpp"
 #include "dispatch/args.hpp"
 #include "perf_mode.hpp"
 #include "perf_report.hpp"
@@ -14,13 +14,7 @@
 namespace dicewick::perf {
 
 namespace {
-
 std::atomic<bool> perf_line_printed{false};
-
-void end_program(App& app) {
-  if (!app.desktop.loop().request_exit(0)) std::exit(0);
-}
-
 }  // namespace
 
 void print_perf_line(std::string_view text) {
@@ -42,6 +36,16 @@ void print_perf_line(std::string_view text) {
   }
 }
 
+void handle_perf_report(std::string_view report, const ReportEffects& effects) {
+  const bool valid = report_is_valid(report);
+  // Answer first: ending the program may leave no time for a later answer.
+  effects.respond(valid ? dispatch::Answer::null() : dispatch::Answer::error(kReportRefused));
+  if (effects.enabled && !effects.printed->exchange(true)) {
+    effects.print(valid ? report : std::string_view("refused"));
+    effects.end();
+  }
+}
+
 void register_commands(dispatch::CommandTable& table) {
   table.add("perf_mode", dispatch::Runs::Main, [](App&, dispatch::Call& call) {
     call.responder->resolve(dispatch::Answer::json(Json(perf_enabled())));
@@ -52,13 +56,13 @@ void register_commands(dispatch::CommandTable& table) {
       call.responder->resolve(dispatch::Answer::error(report.error().message));
       return;
     }
-    const bool valid = report_is_valid(report.value());
-    // Answer first: the exit below may end the loop before a later answer.
-    call.responder->resolve(valid ? dispatch::Answer::null() : dispatch::Answer::error(kReportRefused));
-    if (perf_enabled() && !perf_line_printed.exchange(true)) {
-      print_perf_line(valid ? std::string_view(report.value()) : std::string_view("refused"));
-      end_program(app);
-    }
+    ReportEffects effects;
+    effects.enabled = perf_enabled();
+    effects.printed = &perf_line_printed;
+    effects.respond = [&call](dispatch::Answer answer) { call.responder->resolve(std::move(answer)); };
+    effects.print = print_perf_line;
+    effects.end = [&app] { app::quit_application(app); };
+    handle_perf_report(report.value(), effects);
   });
 }
 

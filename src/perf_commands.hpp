@@ -1,4 +1,6 @@
 #pragma once
+#include <atomic>
+#include <functional>
 #include <string_view>
 
 #include "dispatch/command_table.hpp"
@@ -8,6 +10,18 @@ namespace dicewick::perf {
 // Writes "PERF <text>\n" to standard output in one go. A closed or broken
 // output never stops the program.
 void print_perf_line(std::string_view text);
+
+// What perf_report does with a report: answers it, and while performance
+// mode is on prints the first report's line (or "refused") and ends the
+// program. Later reports are answered but print nothing and end nothing.
+struct ReportEffects {
+  bool enabled = false;
+  std::atomic<bool>* printed = nullptr;
+  std::function<void(dispatch::Answer)> respond;
+  std::function<void(std::string_view)> print;
+  std::function<void()> end;
+};
+void handle_perf_report(std::string_view report, const ReportEffects& effects);
 
 // perf_mode and perf_report.
 void register_commands(dispatch::CommandTable& table);

@@ -62,3 +62,54 @@ TEST(PerfReport, LengthIsCountedInCharacters) {
   EXPECT_TRUE(report_is_valid(wide200));
   EXPECT_FALSE(report_is_valid(wide200 + "\xC3\xA9"));
 }
+
+#include <atomic>
+#include <vector>
+
+#include "perf_commands.hpp"
+
+namespace {
+
+struct Recorder {
+  std::vector<std::string> answers, lines;
+  int ends = 0;
+  std::atomic<bool> printed{false};
+
+  dicewick::perf::ReportEffects effects(bool enabled) {
+    dicewick::perf::ReportEffects e;
+    e.enabled = enabled;
+    e.printed = &printed;
+    e.respond = [this](dicewick::dispatch::Answer a) {
+      answers.push_back(a.kind == dicewick::dispatch::Answer::Kind::Error ? "error: " + a.body : a.body);
+    };
+    e.print = [this](std::string_view line) { lines.emplace_back(line); };
+    e.end = [this] { ++ends; };
+    return e;
+  }
+};
+
+}  // namespace
+
+TEST(PerfReportCommand, FirstReportPrintsAndEndsLaterOnesOnlyAnswer) {
+  Recorder r;
+  dicewick::perf::handle_perf_report(kGood, r.effects(true));
+  dicewick::perf::handle_perf_report("failed: again", r.effects(true));
+  dicewick::perf::handle_perf_report("nonsense", r.effects(true));
+  EXPECT_EQ(r.answers, (std::vector<std::string>{"null", "null", std::string("error: ") + dicewick::perf::kReportRefused}));
+  EXPECT_EQ(r.lines, std::vector<std::string>{kGood});
+  EXPECT_EQ(r.ends, 1);
+}
+
+TEST(PerfReportCommand, RefusedReportPrintsRefusedAndFlagOffPrintsNothing) {
+  Recorder on;
+  dicewick::perf::handle_perf_report("failed: ", on.effects(true));
+  EXPECT_EQ(on.lines, std::vector<std::string>{"refused"});
+  EXPECT_EQ(on.ends, 1);
+
+  Recorder off;
+  dicewick::perf::handle_perf_report(kGood, off.effects(false));
+  dicewick::perf::handle_perf_report("x", off.effects(false));
+  EXPECT_EQ(off.answers.size(), 2u);
+  EXPECT_TRUE(off.lines.empty());
+  EXPECT_EQ(off.ends, 0);
+}
