@@ -159,13 +159,26 @@ def size_follows_the_page(ctx):
     """The page asks for a size; the window grows to it within the work area
     and shrinks again when asked."""
     driver = page_session(ctx)
+    # The page asks for the height of what it shows once it has laid it out;
+    # let that settle first so its request does not land between ours.
+    settled = {"size": None, "since": time.monotonic()}
+
+    def steady():
+        size = popover_size(ctx)
+        if size != settled["size"]:
+            settled.update(size=size, since=time.monotonic())
+        return size is not None and time.monotonic() - settled["since"] >= 1.0
+
+    wait_until(steady, 15, "the page's own size request to settle")
     area = work_area(ctx)
     tallest = area["height"] - 2 * MARGIN
     for asked, expected in ((2000, tallest), (300, 300), (480, 480)):
         answer = driver.async_script(INVOKE, "set_popover_size", {"width": 414, "height": asked})
         assert answer == {"ok": {"width": 414, "height": expected}}, f"asked {asked}: {answer}"
-        wait_until(lambda: popover_size(ctx) == (414, expected), 5,
-                   f"the window to be 414 x {expected} (it is {popover_size(ctx)})")
+        try:
+            wait_until(lambda: popover_size(ctx) == (414, expected), 5, f"the window to be 414 x {expected}")
+        except CaseFailure as failure:
+            raise CaseFailure(f"{failure}; it is {popover_size(ctx)}")
     refused = driver.async_script(INVOKE, "set_popover_size", {"width": 0, "height": 480})
     assert refused == {"refused": "Popover size must be a positive number."}, refused
     assert popover_size(ctx) == (414, 480)
