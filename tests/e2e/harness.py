@@ -352,10 +352,11 @@ POPOVER_TITLE = "Dicewick"
 
 def popover_windows(ctx):
     """The popover while it is shown: the program's window with the popover's
-    title (its tray menu has none). The page sets its height, so size tells
-    nothing."""
+    title and at least its narrowest width (414). The page sets its height,
+    so that tells nothing; the tray menu has no title and the icon's tooltip
+    is narrower."""
     return [w for w in ctx.x.visible_windows(min_size=1)
-            if (ctx.x.xdotool("getwindowname", w["id"]) or "").strip() == POPOVER_TITLE]
+            if w["width"] >= 300 and (ctx.x.xdotool("getwindowname", w["id"]) or "").strip() == POPOVER_TITLE]
 
 
 def start_and_wait_for_icon(ctx, *args):
