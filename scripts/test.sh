@@ -7,6 +7,7 @@
 # and a non-zero exit code when anything failed.
 #
 #   bash scripts/test.sh [--build-dir DIR] [--only native|page|browser|e2e|fuzz]
+# The fuzz suites also run the stored-record readers' target (fuzz/run.sh).
 set -uo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -124,6 +125,15 @@ if wanted fuzz && [ -f "$root/scripts/fuzz_links.sh" ] && command -v clang++ >/d
   code="${PIPESTATUS[0]}"
   summary_of "$log"
   count fuzz "$passed" "$failed" "$skipped" "$code"
+fi
+
+if wanted fuzz && [ -x "$root/fuzz/run.sh" ] && command -v clang++ >/dev/null; then
+  echo "[test] fuzzing the stored-record readers"
+  log="$logs/fuzz-stored.log"
+  timeout 900 bash "$root/fuzz/run.sh" --seconds "${DICEWICK_FUZZ_SECONDS:-30}" --build-dir "$build_dir-fuzz" </dev/null 2>&1 | tee "$log"
+  code="${PIPESTATUS[0]}"
+  summary_of "$log"
+  count fuzz-stored "$passed" "$failed" "$skipped" "$code"
 fi
 
 echo

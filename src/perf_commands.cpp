@@ -1,12 +1,12 @@
 #include "perf_commands.hpp"
 
 #include <atomic>
-#include <cerrno>
 #include <csignal>
 #include <string>
 #include <unistd.h>
 
 #include "app/quit.hpp"
+#include "core/posix_io.hpp"
 #include "dispatch/args.hpp"
 #include "perf_mode.hpp"
 #include "perf_report.hpp"
@@ -23,17 +23,7 @@ void print_perf_line(std::string_view text) {
   std::string line = "PERF ";
   line.append(text);
   line.push_back('\n');
-  const char* data = line.data();
-  std::size_t left = line.size();
-  while (left > 0) {
-    const ssize_t written = ::write(STDOUT_FILENO, data, left);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    data += written;
-    left -= static_cast<std::size_t>(written);
-  }
+  (void)write_all(STDOUT_FILENO, line);
 }
 
 void handle_perf_report(std::string_view report, const ReportEffects& effects) {

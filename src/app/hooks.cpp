@@ -15,8 +15,3 @@ namespace dicewick::shell::updates {
 void register_update_state(App&, app::BuildEnvironment, UpdaterConfig) {}
 }  // namespace dicewick::shell::updates
 
-namespace dicewick::persist {
-// Replaced by the stored state module. Until then there is nothing stored to
-// load, which start-up treats like an unknown data folder: defaults.
-Result<StoredState> load_stored_state(App&) { return make_error("stored state is not available"); }
-}  // namespace dicewick::persist

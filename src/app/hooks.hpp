@@ -31,14 +31,3 @@ namespace dicewick::shell::updates {
 void register_update_state(App& app, app::BuildEnvironment environment, UpdaterConfig config);
 }  // namespace dicewick::shell::updates
 
-// Stored state, as far as start-up uses it.
-namespace dicewick::persist {
-struct StoredState {
-  std::string shortcut;
-  std::vector<Favorite> favorites;
-  std::vector<std::string> recovered;
-  bool allow_links = true;
-};
-// Fails only when the application-data folder cannot be found.
-Result<StoredState> load_stored_state(App& app);
-}  // namespace dicewick::persist

@@ -7,7 +7,7 @@
 #include "links/link_handling.hpp"
 #include "links/link_request.hpp"
 #include "links/links_state.hpp"
-#include "persist/persist_state.hpp"
+#include "persist/stored_state.hpp"
 #include "shell/favorite_shortcuts.hpp"
 #include "shell/popover_window.hpp"
 #include "shell/shortcut.hpp"
@@ -41,11 +41,7 @@ Status setup_app(App& app, SetupInputs inputs) {
   if (auto stored = persist::load_stored_state(app)) {
     shortcut = stored.value().shortcut;
     favorites = std::move(stored.value().favorites);
-    {
-      auto& recovered = app.states.get<persist::StartupRecovered>();
-      std::lock_guard lock(recovered.mutex);
-      recovered.files = std::move(stored.value().recovered);
-    }
+    persist::set_startup_recovered(app, std::move(stored.value().recovered));
     auto& links_state = app.states.get<links::Links>();
     std::lock_guard lock(links_state.mutex);
     links_state.allow_links = stored.value().allow_links;

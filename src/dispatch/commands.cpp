@@ -2,6 +2,7 @@
 
 #include "app_commands.hpp"
 #include "perf_commands.hpp"
+#include "persist/commands.hpp"
 #include "shell/favorite_shortcuts.hpp"
 #include "shell/pending.hpp"
 #include "shell/picker_guard.hpp"
@@ -16,6 +17,7 @@ namespace dicewick::dispatch {
 CommandTable build_command_table() {
   CommandTable table;
   perf::register_commands(table);
+  persist::register_commands(table);
   app_commands::register_commands(table);
   shell::popover::register_commands(table);
   shell::picker::register_commands(table);

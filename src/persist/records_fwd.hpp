@@ -16,6 +16,7 @@ struct Favorite {
   std::optional<std::string> damage;
   std::optional<std::string> critical;
   std::optional<std::string> shortcut;
+  bool operator==(const Favorite&) const = default;
 };
 
 }  // namespace dicewick::persist

@@ -130,7 +130,7 @@ describe('composing a roll', () => {
     await link.trigger('click')
     await flushPromises()
     expect(fake.callsOf('plugin:opener|open_url').map((c) => c.args.url)).toEqual(['https://dicewick.app/guides/#dice-notation'])
-    expect(wrapper.find('.guide-failed').text()).toBe("Couldn't open help. Visit dicewick.app/guides/#dice-notation.")
+    expect(wrapper.find('.guide-failed').text()).toBe("Couldn't open help. Visit dicewick.app/guides/.")
     fake.answer('plugin:opener|open_url', null)
     await link.trigger('click')
     await flushPromises()

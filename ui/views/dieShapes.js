@@ -49,7 +49,7 @@ export const dieShapes = Object.freeze({
       { kind: 'edge', d: path([[29.5, 13.5], [27.5, 21], [16, 30], [16, 22], [23.5, 15.5]]) },
       { kind: 'shade', d: path([[16, 22], [20.5, 26.5], [16, 30], [11.5, 26.5]]) },
     ],
-    glints: 'M15.2 4.8L9.6 14.2M16.8 4.8L22.4 14.2',
+    glints: 'M14.6 3.8L4.6 12.4M17.4 3.8L27.4 12.4',
   },
   d12: {
     outline: path(twelveOuter),
@@ -60,7 +60,7 @@ export const dieShapes = Object.freeze({
       { kind: 'shade', d: twelveFace(2) },
       { kind: 'shade', d: twelveFace(3) },
     ],
-    glints: 'M9.4 5.6L14.6 3.2M12.2 9.6L15.2 9.6',
+    glints: 'M9.4 5.6L14.6 3.2M17.4 3.2L22.6 5.6',
   },
   d20: {
     outline: path([[16, 2], [28, 9], [28, 23], [16, 30], [4, 23], [4, 9]]),

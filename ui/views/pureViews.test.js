@@ -43,13 +43,13 @@ function resultOf(expression) {
 
 describe('last-roll widths', () => {
   it.each([
-    ['1d20+5', 25, 6, '58px', false],
-    ['100d100', 10000, 100, '58px', false],
-    ['100d100+100000', 110000, 100100, '58px', true],
-    ['1d6-1d6', 5, -5, '58px', false],
-    ['-3', -3, -3, '58px', false],
-    ['20d100-100000000', -99998000, -99999980, '58px', true],
-  ])('%s ranges %i to %i', (expression, highest, lowest, _, long) => {
+    ['1d20+5', 25, 6, false],
+    ['100d100', 10000, 100, false],
+    ['100d100+100000', 110000, 100100, true],
+    ['1d6-1d6', 5, -5, false],
+    ['-3', -3, -3, false],
+    ['20d100-100000000', -99998000, -99999980, true],
+  ])('%s ranges %i to %i', (expression, highest, lowest, long) => {
     const result = resultOf(expression)
     expect(totalRange(result)).toEqual({ highest, lowest })
     const chars = Math.max(signedNumber(highest).length, signedNumber(lowest).length)

@@ -1,5 +1,7 @@
 #include "platform/posix/unix_single_instance.hpp"
 
+#include "core/posix_io.hpp"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -23,7 +25,7 @@ constexpr int kPeerTimeoutMs = 2000;
 constexpr int kAckTimeoutMs = 5000;
 constexpr char kAck = 'K';
 
-std::string os_error(const std::string& what) { return what + ": " + std::strerror(errno); }
+std::string os_error(const std::string& what) { return what + ": " + system_error_text(errno); }
 
 void put_u32(std::string& out, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xff));

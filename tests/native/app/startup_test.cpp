@@ -49,6 +49,10 @@ class StartupTest : public ::testing::Test {
   }
 
   bool home_is_empty() const { return fs::is_empty(home_); }
+  // What an earlier successful start stored (the first-run files) goes.
+  void empty_home() const {
+    for (const auto& entry : fs::directory_iterator(home_)) fs::remove_all(entry.path());
+  }
 
   StartupOptions options(BuildEnvironment environment = BuildEnvironment::Sandbox) {
     StartupOptions o = default_startup_options({});
@@ -120,7 +124,7 @@ TEST_F(StartupTest, EveryStateIsThereWithItsInitialValueForTheFirstCommand) {
                        shortcut.kind == shell::shortcut::ShortcutKind::Registered &&
                        shortcut.requested == "Alt+Shift+D" && shortcut.registered == "Alt+Shift+D" &&
                        favorites.registered.empty() &&
-                       !pending.slot && links.favorites.empty() && !links.last_roll_link_at &&
+                       !pending.slot && links.favorites.size() == 3 /* the first-run favourites */ && !links.last_roll_link_at &&
                        !links.last_open_at && !links.queued && !links.last_error && links.allow_links &&
                        unlocked && recovered.files.empty();
       dispatch::respond(call, dispatch::Answer::null());
@@ -190,6 +194,7 @@ TEST_F(StartupTest, ExitCodesAndNoStoredFileAfterAFailedStart) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     errors.clear();
+    empty_home();
     FakeFrameworkBuilder builder;
     auto o = options(BuildEnvironment::Production);
     c.arrange(o, builder);

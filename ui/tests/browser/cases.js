@@ -1,25 +1,10 @@
 // Browser cases: the built page in Chromium under the program's security policy, against the fake bridge.
 import { defaultState } from '../fakeBridge.js'
+import { rollViewCases } from './rollViewCases.js'
+import { equal, until } from './checks.js'
 
 const names = (page) => page.evaluate(() => window.__fake.names())
 const text = (page, selector) => page.locator(selector).first().textContent()
-
-function equal(actual, expected, what) {
-  const a = JSON.stringify(actual)
-  const e = JSON.stringify(expected)
-  if (a !== e) throw new Error(`${what}: expected ${e}, got ${a}`)
-}
-
-async function until(check, what, timeout = 3000) {
-  const end = Date.now() + timeout
-  let last
-  while (Date.now() < end) {
-    last = await check()
-    if (last) return last
-    await new Promise((r) => setTimeout(r, 25))
-  }
-  throw new Error(`gave up waiting for ${what}`)
-}
 
 export const cases = [
   {
@@ -162,4 +147,5 @@ export const cases = [
       equal(look, { height: 13, overflow: 'ellipsis', wrap: 'nowrap', cut: true }, 'status line look')
     },
   },
+  ...rollViewCases,
 ]

@@ -64,6 +64,13 @@ export async function openWebKit() {
     goto: (url) => request('POST', at('/url'), { url }),
     script: (source, ...args) => request('POST', at('/execute/sync'), { script: source, args }),
     asyncScript: (source, ...args) => request('POST', at('/execute/async'), { script: source, args }),
+    // Input through the browser's own event path (WebDriver actions), for keys and modifiers.
+    actions: (sources) => request('POST', at('/actions'), { actions: sources }),
+    click: async (selector) => {
+      const found = await request('POST', at('/element'), { using: 'css selector', value: selector })
+      const id = Object.values(found)[0]
+      return request('POST', at(`/element/${id}/click`), {})
+    },
     async until(source, what, timeout = 10_000) {
       const end = Date.now() + timeout
       for (;;) {

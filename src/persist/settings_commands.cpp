@@ -1,0 +1,131 @@
+// The commands through which the page stores its choices.
+#include "dispatch/args.hpp"
+#include "dispatch/command_table.hpp"
+#include "links/links_state.hpp"
+#include "persist/command_helpers.hpp"
+#include "persist/favorites_file.hpp"
+#include "persist/settings_file.hpp"
+#include "persist/stored_state.hpp"
+#include "shell/favorite_shortcuts.hpp"
+
+namespace dicewick::persist::detail {
+
+namespace {
+
+using dispatch::Answer;
+using dispatch::Call;
+using std::filesystem::path;
+
+constexpr const char* kNotAColor = "not a color";
+constexpr const char* kNotACustomRoll = "not a custom roll";
+
+// The settings pattern: folder, lock, load, change, save, answer.
+Answer change_settings(App& app, const std::function<void(Settings&)>& change) {
+  return with_folder_locked(app, [&](const path& folder) { return null_or_error(update_settings(folder, change)); });
+}
+
+// Runs `command` with the extracted argument, or answers the extraction error.
+template <class T, class Command>
+void with_arg(Call& call, Result<T> arg, Command&& command) {
+  if (!arg) return answer(call, Answer::error(arg.error().message));
+  answer(call, command(std::move(arg).value()));
+}
+
+void save_shortcut(App& app, Call& call) {
+  with_arg(call, dispatch::required_string(call, "shortcut"), [&](std::string shortcut) {
+    return change_settings(app, [&](Settings& s) { s.shortcut = std::move(shortcut); });
+  });
+}
+
+void save_three_d(App& app, Call& call) {
+  with_arg(call, dispatch::required_bool(call, "enabled"), [&](bool enabled) {
+    return change_settings(app, [&](Settings& s) { s.three_d = enabled; });
+  });
+}
+
+void save_sounds(App& app, Call& call) {
+  auto dice = dispatch::required_bool(call, "dice");
+  auto twenty = dispatch::required_bool(call, "naturalTwenty");
+  auto one = dispatch::required_bool(call, "naturalOne");
+  for (const auto* arg : {&dice, &twenty, &one}) {
+    if (!*arg) return answer(call, Answer::error(arg->error().message));
+  }
+  answer(call, change_settings(app, [&](Settings& s) {
+           s.dice_sounds = dice.value();
+           s.natural_twenty_sound = twenty.value();
+           s.natural_one_sound = one.value();
+         }));
+}
+
+void save_appearance(App& app, Call& call) {
+  auto dice = dispatch::required_string(call, "diceColor");
+  if (!dice) return answer(call, Answer::error(dice.error().message));
+  auto tray = dispatch::required_string(call, "trayColor");
+  if (!tray) return answer(call, Answer::error(tray.error().message));
+  bool refused = false;
+  // Each valid colour is stored even when the other is refused; the write
+  // happens either way and its failure is the answer that counts.
+  Answer written = change_settings(app, [&](Settings& s) {
+    if (is_valid_color(dice.value())) s.dice_color = dice.value(); else refused = true;
+    if (is_valid_color(tray.value())) s.tray_color = tray.value(); else refused = true;
+  });
+  if (written.kind == Answer::Kind::Null && refused) written = Answer::error(kNotAColor);
+  answer(call, std::move(written));
+}
+
+void save_allow_links(App& app, Call& call) {
+  with_arg(call, dispatch::required_bool(call, "allowed"), [&](bool allowed) {
+    {
+      // Links follow the new switch from now on, whether or not it is stored.
+      auto& links = app.states.get<links::Links>();
+      std::lock_guard lock(links.mutex);
+      links.allow_links = allowed;
+    }
+    return change_settings(app, [&](Settings& s) { s.allow_links = allowed; });
+  });
+}
+
+void save_last_custom(App& app, Call& call) {
+  auto value = dispatch::required_value(call, "roll");
+  if (!value) return answer(call, Answer::error(value.error().message));
+  auto roll = read_last_custom(value.value());
+  if (!roll) return answer(call, Answer::error(dispatch::invalid_args_text(call.name, "roll", roll.error().message)));
+  answer(call, with_folder_locked(app, [&](const path& folder) {
+           if (!is_valid_last_custom(roll.value())) return Answer::error(kNotACustomRoll);
+           return null_or_error(update_settings(folder, [&](Settings& s) { s.last_custom = roll.value(); }));
+         }));
+}
+
+void save_favorites(App& app, Call& call) {
+  auto value = dispatch::required_value(call, "favorites");
+  if (!value) return answer(call, Answer::error(value.error().message));
+  auto list = read_favorite_list(value.value());
+  if (!list) {
+    return answer(call, Answer::error(dispatch::invalid_args_text(call.name, "favorites", list.error().message)));
+  }
+  answer(call, with_folder_locked(app, [&](const path& folder) {
+           // An unreadable favorites.json is set aside before the new list
+           // replaces it; if it cannot be, nothing is written.
+           if (auto kept = protect_unreadable_favorites(folder); !kept) return Answer::error(kept.error().message);
+           const Favorites record{kFavoritesSchemaVersion, list.value()};
+           if (auto saved = save_favorites_file(folder, record); !saved) return Answer::error(saved.error().message);
+           links::set_link_favorites(app, record.favorites);
+           auto unavailable = shell::favorite_shortcuts::sync_favorite_shortcuts(app, record.favorites);
+           return Answer::json(Json(unavailable));
+         }));
+}
+
+}  // namespace
+
+void register_settings_commands(dispatch::CommandTable& table) {
+  using dispatch::Runs;
+  table.add("save_shortcut", Runs::Main, save_shortcut);
+  table.add("save_three_d", Runs::Main, save_three_d);
+  table.add("save_sounds", Runs::Main, save_sounds);
+  table.add("save_appearance", Runs::Main, save_appearance);
+  table.add("save_allow_links", Runs::Main, save_allow_links);
+  table.add("save_last_custom", Runs::Main, save_last_custom);
+  table.add("save_favorites", Runs::Main, save_favorites);
+}
+
+}  // namespace dicewick::persist::detail

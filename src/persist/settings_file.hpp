@@ -1,0 +1,51 @@
+#pragma once
+// settings.json: loading with migration and recovery, saving, and the
+// read-only look used at start-up and by the update check. Callers hold
+// PersistLock.
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string_view>
+
+#include "persist/load_status.hpp"
+#include "persist/records.hpp"
+
+namespace dicewick::persist {
+
+inline constexpr std::string_view kSettingsFile = "settings.json";
+
+struct SettingsLoad {
+  Settings settings;
+  LoadStatus status = LoadStatus::Missing;
+  // The file was unreadable and could not be set aside, so it is still in
+  // place. Saving now would overwrite it with the defaults: callers don't.
+  std::optional<Error> kept_unreadable;
+};
+
+struct SettingsDecode {
+  Decoded kind = Decoded::Unreadable;
+  Settings settings;
+};
+
+// What the bytes of settings.json hold, migrated to the current version.
+SettingsDecode decode_settings(std::string_view bytes);
+
+// One migration step from version 0 or 1; fails when `value` is not an object.
+Result<Json> migrate_settings(Json value, int from);
+
+SettingsLoad load_settings(const std::filesystem::path& folder);
+Status save_settings(const std::filesystem::path& folder, const Settings& settings);
+
+// The load-change-save of every settings change: loads (migrating or
+// setting aside as load_settings does), applies `change`, saves. Refuses to
+// save over an unreadable file that could not be set aside.
+Status update_settings(const std::filesystem::path& folder, const std::function<void(Settings&)>& change);
+
+// The stored record if the file holds a valid current-version record;
+// never migrates, sets aside or writes.
+std::optional<Settings> read_current_settings(const std::filesystem::path& folder);
+
+// Sets settings.json aside and gives the defaults with status recovered.
+SettingsLoad recover_settings(const std::filesystem::path& folder);
+
+}  // namespace dicewick::persist

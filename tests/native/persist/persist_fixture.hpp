@@ -1,0 +1,138 @@
+#pragma once
+// A private data folder, an App with the program's managed states on the
+// in-memory desktop, and the program's dispatch table.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "app/app.hpp"
+#include "app/managed_states.hpp"
+#include "dispatch/command_table.hpp"
+#include "dispatch/commands.hpp"
+#include "links/links_state.hpp"
+#include "persist/persist_state.hpp"
+#include "platform/fake/fake_desktop.hpp"
+#include "shell/shortcut_state.hpp"
+
+namespace persist_test {
+
+namespace fs = std::filesystem;
+using dicewick::Json;
+using dicewick::dispatch::Answer;
+
+// Sets (or unsets) an environment variable for the scope.
+class EnvVar {
+ public:
+  EnvVar(const char* name, std::optional<std::string> value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) ::setenv(name, value->c_str(), 1); else ::unsetenv(name);
+  }
+  ~EnvVar() {
+    if (old_) ::setenv(name_, old_->c_str(), 1); else ::unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+inline std::string read_bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+inline void write_bytes(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+class PersistFixture : public ::testing::Test {
+ protected:
+  PersistFixture()
+      : root_(make_root()), xdg_("XDG_DATA_HOME", (root_ / "data").string()), folder(root_ / "data" / "app.dicewick.desktop") {
+    dicewick::app::install_states(app.states, dicewick::app::managed_states());
+  }
+  ~PersistFixture() override {
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+
+  Answer call(const std::string& name, Json args = Json::object()) {
+    dicewick::dispatch::Call c;
+    c.name = name;
+    c.args = std::move(args);
+    return run(std::move(c));
+  }
+
+  Answer upload(const std::string& name, std::string body, std::map<std::string, std::string> headers = {}) {
+    dicewick::dispatch::Call c;
+    c.name = name;
+    c.raw_body = std::move(body);
+    c.headers = std::move(headers);
+    return run(std::move(c));
+  }
+
+  std::string file(const std::string& name) const { return read_bytes(folder / name); }
+  void put(const std::string& name, const std::string& bytes) const { write_bytes(folder / name, bytes); }
+  bool has(const std::string& name) const { return fs::exists(fs::symlink_status(folder / name)); }
+
+  // Every entry of the folder: a file by its bytes, a folder as "<folder>".
+  std::map<std::string, std::string> snapshot() const {
+    std::map<std::string, std::string> files;
+    if (!fs::exists(folder)) return files;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      const auto name = entry.path().filename().string();
+      files[name] = entry.is_directory() ? "<folder>" : read_bytes(entry.path());
+    }
+    return files;
+  }
+
+  Json settings_json() const { return Json::parse(file("settings.json")); }
+
+  dicewick::platform::fake::FakeDesktop desktop;
+  dicewick::App app{desktop, {}};
+  // The program's own table, so the commands are tested as they are wired.
+  const dicewick::dispatch::CommandTable table = dicewick::dispatch::build_command_table();
+
+ private:
+  static fs::path make_root() {
+    std::string pattern = (fs::temp_directory_path() / "dicewick-persist-XXXXXX").string();
+    const char* made = ::mkdtemp(pattern.data());
+    if (!made) std::abort();
+    return made;
+  }
+
+  Answer run(dicewick::dispatch::Call c) {
+    auto answer = std::make_shared<std::optional<Answer>>();
+    c.responder = std::make_shared<dicewick::dispatch::Responder>([answer](Answer a) { *answer = std::move(a); });
+    const bool handled = dicewick::dispatch::dispatch_command(app, table, std::move(c));
+    EXPECT_TRUE(handled);
+    EXPECT_TRUE(answer->has_value()) << "the command did not answer";
+    return answer->value_or(Answer::error("<no answer>"));
+  }
+
+  fs::path root_;
+  EnvVar xdg_;
+
+ public:
+  const fs::path folder;
+};
+
+inline std::string describe(const Answer& a) {
+  static const char* kinds[] = {"null", "json", "bytes", "error"};
+  return std::string(kinds[static_cast<int>(a.kind)]) + " " + (a.body.size() > 200 ? a.body.substr(0, 200) + "..." : a.body);
+}
+
+inline bool is_null(const Answer& a) { return a.kind == Answer::Kind::Null; }
+inline bool is_error(const Answer& a, const std::string& text) { return a.kind == Answer::Kind::Error && a.body == text; }
+
+}  // namespace persist_test
