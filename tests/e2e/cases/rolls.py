@@ -10,7 +10,8 @@ import re
 import subprocess
 import time
 
-from harness import CaseFailure, WebDriver, case, wait_until
+from harness import (CaseFailure, case, centre, click_menu_item, open_tray_menu, page_session, popover_windows,
+                     wait_until)
 
 # The card of the last roll as the page shows it.
 LAST_ROLL = """
@@ -128,41 +129,41 @@ def favorites_file(ctx):
 
 
 def popover(ctx):
-    windows = [w for w in ctx.x.visible_windows() if w["width"] >= 300 and w["height"] >= 300]
+    windows = popover_windows(ctx)
     return windows[0] if windows else None
 
 
-def page_session(ctx):
-    driver = WebDriver(ctx).open()
-    wait_until(lambda: driver.script("return document.body && document.body.dataset.ready") == "true",
-               30, "the page to load its stored state")
-    return driver
-
-
 def open_popover(ctx):
-    """Left-clicks the tray icon; answers the popover window."""
-    icon = ctx.wait_for_icon()
-    ctx.x.xdotool("mousemove", icon["x"] + icon["width"] // 2, icon["y"] + icon["height"] // 2, "click", "1")
+    """Left-clicks the tray icon; answers the popover window. A WebDriver
+    session shows the popover when it starts: the first click hides it then."""
+    x, y = centre(ctx.wait_for_icon())
+    if popover(ctx):
+        ctx.x.xdotool("mousemove", x, y, "click", "1")
+        wait_until(lambda: not popover(ctx), 10, "the popover to hide after a click on the tray icon")
+        time.sleep(0.4)  # clicks right after a hide are taken as part of it
+    ctx.x.xdotool("mousemove", x, y, "click", "1")
     return wait_until(lambda: popover(ctx), 10, "the popover after a click on the tray icon")
 
 
-def steady_box(driver, selector, timeout=10):
-    """Where an element is, once two reads in a row agree (scrolling and layout have settled)."""
-    previous = [None]
+def steady_place(ctx, driver, selector, timeout=10):
+    """Where an element is on the screen, once three reads in a row agree: the
+    page lays itself out and the popover takes the page's height after each
+    change of view, and a click in between would land elsewhere."""
+    reads = []
 
     def settled():
         box = driver.script(ELEMENT_BOX, selector)
-        same = box is not None and box == previous[0]
-        previous[0] = box
-        return box if same else None
+        window = popover(ctx)
+        reads.append((box, window) if box and window else None)
+        recent = reads[-3:]
+        return recent[-1] if len(recent) == 3 and recent[0] and recent.count(recent[0]) == 3 else None
 
-    return wait_until(settled, timeout, f"{selector} to stand still on the page", interval=0.1)
+    return wait_until(settled, timeout, f"{selector} to stand still on the screen", interval=0.15)
 
 
 def click(ctx, driver, selector, timeout=10):
     """Clicks the middle of an element of the page with the real pointer."""
-    box = steady_box(driver, selector, timeout)
-    window = wait_until(lambda: popover(ctx), 10, "the popover")
+    box, window = steady_place(ctx, driver, selector, timeout)
     ratio = box["ratio"] or 1
     x = window["x"] + round((box["x"] + box["width"] / 2) * ratio)
     y = window["y"] + round((box["y"] + box["height"] / 2) * ratio)
@@ -200,15 +201,8 @@ def whole_number(text):
 
 
 def quit_from_tray(ctx):
-    """Quits through the tray menu's last item, as a person would."""
-    icon = ctx.wait_for_icon()
-    before = {w["id"] for w in ctx.x.visible_windows()}
-    ctx.x.xdotool("mousemove", icon["x"] + icon["width"] // 2, icon["y"] + icon["height"] // 2, "click", "3")
-    menu = wait_until(lambda: next((w for w in ctx.x.visible_windows() if w["id"] not in before
-                                    and w["height"] < 300), None), 10, "the tray menu")
-    ctx.x.xdotool("mousemove", menu["x"] + menu["width"] // 2, menu["y"] + menu["height"] * 7 // 8)
-    time.sleep(0.2)  # let the item take the pointer before the click
-    ctx.x.xdotool("click", "1")
+    """Quits through the tray menu, as a person would."""
+    click_menu_item(ctx, open_tray_menu(ctx, ctx.wait_for_icon()), "Quit")
     wait_until(lambda: not ctx.x.tray_icons(), 15, "the program to quit and leave the tray")
 
 
@@ -257,8 +251,7 @@ def hide_scene(driver):
 
 
 def on_screen(ctx, driver, selector):
-    box = driver.script(ELEMENT_BOX, selector)
-    window = popover(ctx)
+    box, window = steady_place(ctx, driver, selector)
     ratio = box["ratio"] or 1
     return {"x": window["x"] + round(box["x"] * ratio), "y": window["y"] + round(box["y"] * ratio),
             "width": round(box["width"] * ratio), "height": round(box["height"] * ratio)}
@@ -382,14 +375,24 @@ def dice_in_3d(ctx):
                            lambda s: whole_number(s["total"]) is not None, timeout=12)
     total = whole_number(settled["total"])
     assert 2 <= total <= 12, f"2d6 showed {settled}"
+    tray = on_screen(ctx, driver, ".dice-tray")
     after = screen_pixels(ctx, "dice-rested", tray)
 
     # The same tray without the dice: the scene's canvas hidden, the tray's own background shows.
+    # The screen can lag behind the page for a moment after the popover takes a new height, so
+    # the picture without the dice is taken again until it shows the change.
     hide_scene(driver)
-    empty = screen_pixels(ctx, "dice-hidden", tray)
-    share = changed_share(empty, after)
-    print(f"  the rested dice cover {share:.1%} of the tray")
-    assert share > 0.01, f"the dice changed only {share:.2%} of the tray's pixels"
+    shares = []
+
+    def dice_were_drawn():
+        shares.append(changed_share(screen_pixels(ctx, "dice-hidden", tray), after))
+        return shares[-1] > 0.01
+
+    try:
+        wait_until(dice_were_drawn, 8, "the tray without its dice on the screen", interval=0.5)
+    except CaseFailure:
+        raise CaseFailure(f"the dice changed at most {max(shares):.2%} of the tray's pixels")
+    print(f"  the rested dice cover {shares[-1]:.1%} of the tray")
 
 
 @case("rolls-tray-image-stored-and-shown-after-restart")
