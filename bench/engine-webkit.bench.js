@@ -24,7 +24,7 @@ const bundled = await build({
 })
 const script = (Array.isArray(bundled) ? bundled[0] : bundled).output[0].code
 
-// The measurement runs for minutes in one script.
+// The whole measurement is one script, longer than the usual request limit.
 const webkit = await openWebKit({ requestTimeout: 300_000 })
 try {
   const figures = await webkit.script(`${script}\nreturn engineCompare.measure()`)

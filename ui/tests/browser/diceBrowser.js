@@ -65,6 +65,8 @@ export async function openDiceFixtureInWebKit() {
     webkit = await openWebKit({ requestTimeout: 90_000 })
     await webkit.timeouts({ script: 60000 })
     await webkit.goto(server.fixtureUrl)
+    // The driver may hand back the page before its module scripts have run.
+    await webkit.until('return window.diceFixture !== undefined', 'the dice fixture page', 30_000)
   } catch (error) {
     await close()
     throw error
