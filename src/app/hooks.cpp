@@ -15,9 +15,3 @@ namespace dicewick::shell::updates {
 void register_update_state(App&, app::BuildEnvironment, UpdaterConfig) {}
 }  // namespace dicewick::shell::updates
 
-namespace dicewick::shell::popover {
-// Replaced by the popover module (hide on focus loss, tray clicks).
-void on_popover_window_event(App&, platform::Window&, const platform::WindowEvent&) {}
-void on_tray_icon_event(App&, const platform::TrayEvent&) {}
-}  // namespace dicewick::shell::popover
-

@@ -14,8 +14,6 @@
 #include "links/link_request.hpp"
 #include "links/links_state.hpp"
 #include "persist/records_fwd.hpp"
-#include "platform/tray.hpp"
-#include "platform/window.hpp"
 #include "shell/shortcut_state.hpp"
 #include "shell/updater_config.hpp"
 
@@ -32,10 +30,4 @@ void stop_sharing_worker(App& app);
 namespace dicewick::shell::updates {
 void register_update_state(App& app, app::BuildEnvironment environment, UpdaterConfig config);
 }  // namespace dicewick::shell::updates
-
-// The popover's reactions to its window and to the tray icon.
-namespace dicewick::shell::popover {
-void on_popover_window_event(App& app, platform::Window& window, const platform::WindowEvent& event);
-void on_tray_icon_event(App& app, const platform::TrayEvent& event);
-}  // namespace dicewick::shell::popover
 

@@ -12,6 +12,7 @@
 #include "app/setup.hpp"
 #include "dispatch/commands.hpp"
 #include "perf_mode.hpp"
+#include "shell/popover_events.hpp"
 
 namespace dicewick {
 

@@ -2,6 +2,7 @@
 
 #include "app/hooks.hpp"
 #include "app/quit.hpp"
+#include "shell/popover_events.hpp"
 #include "shell/popover_window.hpp"
 
 namespace dicewick::app {

@@ -5,6 +5,8 @@
 #include "persist/commands.hpp"
 #include "shell/favorite_shortcuts.hpp"
 #include "shell/pending.hpp"
+#include "shell/picker_guard.hpp"
+#include "shell/popover_commands.hpp"
 #include "shell/shortcut.hpp"
 
 namespace dicewick::dispatch {
@@ -17,6 +19,8 @@ CommandTable build_command_table() {
   perf::register_commands(table);
   persist::register_commands(table);
   app_commands::register_commands(table);
+  shell::popover::register_commands(table);
+  shell::picker::register_commands(table);
   shell::shortcut::register_commands(table);
   shell::favorite_shortcuts::register_commands(table);
   shell::pending::register_commands(table);

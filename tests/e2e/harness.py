@@ -321,6 +321,66 @@ class Context:
         shutil.rmtree(self.root, ignore_errors=True)
 
 
+# ---------------------------------------------------------------- tray and popover, shared by the cases
+
+MENU_ITEMS = ["Open", "Settings", "Diagnostics", "Quit"]
+def centre(rect):
+    return rect["x"] + rect["width"] // 2, rect["y"] + rect["height"] // 2
+
+
+def open_tray_menu(ctx, icon):
+    """Right-clicks the icon; answers the menu's window once it is shown."""
+    before = {w["id"] for w in ctx.x.visible_windows()}
+    x, y = centre(icon)
+    ctx.x.xdotool("mousemove", x, y, "click", "3")
+    return wait_until(lambda: next((w for w in ctx.x.visible_windows() if w["id"] not in before), None),
+                      10, "the tray menu")
+
+
+def click_menu_item(ctx, menu, label):
+    """Clicks an item of the four-item tray menu by its position."""
+    index = MENU_ITEMS.index(label)
+    x = menu["x"] + menu["width"] // 2
+    y = menu["y"] + menu["height"] * (2 * index + 1) // (2 * len(MENU_ITEMS))
+    ctx.x.xdotool("mousemove", x, y)
+    time.sleep(0.2)  # let the item take the pointer before the click
+    ctx.x.xdotool("click", "1")
+
+
+POPOVER_TITLE = "Dicewick"
+
+
+def popover_windows(ctx):
+    """The popover while it is shown: the program's window with the popover's
+    title and at least its narrowest width (414). The page sets its height,
+    so that tells nothing; the tray menu has no title and the icon's tooltip
+    is narrower."""
+    return [w for w in ctx.x.visible_windows(min_size=1)
+            if w["width"] >= 300 and (ctx.x.xdotool("getwindowname", w["id"]) or "").strip() == POPOVER_TITLE]
+
+
+def start_and_wait_for_icon(ctx, *args):
+    program = ctx.start(*args)
+    ctx.wait_for_icon()
+    if not program.running():
+        raise CaseFailure(f"the program ended at start with code {program.process.returncode}")
+    return program
+
+
+# Calls a command the way the page's transport does: one POST per call to the channel.
+INVOKE = """
+const done = arguments[arguments.length - 1];
+fetch('dicewick-ipc://localhost/' + encodeURIComponent(arguments[0]),
+      {method: 'POST', headers: {'Content-Type': 'application/json'}, body: JSON.stringify(arguments[1] || {})})
+  .then(async r => {
+    const text = await r.text();
+    let value = text;
+    try { value = JSON.parse(text); } catch (e) {}
+    done(r.ok ? {ok: value} : {refused: value});
+  }, e => done({refused: String(e)}));
+"""
+
+
 # ---------------------------------------------------------------- WebDriver
 
 
@@ -433,3 +493,11 @@ class LocalSite:
     def close(self):
         self.server.shutdown()
         self.server.server_close()
+
+
+def page_session(ctx):
+    """A WebDriver session on the program's page, once the page is ready."""
+    driver = WebDriver(ctx).open()
+    wait_until(lambda: driver.script("return document.body && document.body.dataset.ready") == "true",
+               20, "the page to answer its first command")
+    return driver

@@ -9,6 +9,7 @@ Result<std::vector<Monitor>> FakeMonitors::list() {
 
 Result<std::optional<Monitor>> FakeMonitors::primary() {
   if (failure) return make_error(*failure);
+  if (primary_failure) return make_error(*primary_failure);
   if (!primary_index || *primary_index >= monitors.size()) return std::optional<Monitor>{};
   return std::optional<Monitor>{monitors[*primary_index]};
 }

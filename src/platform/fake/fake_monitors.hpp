@@ -17,6 +17,7 @@ class FakeMonitors final : public Monitors {
   std::vector<Monitor> monitors;
   std::optional<std::size_t> primary_index;  // none: no primary monitor
   std::optional<std::string> failure;        // every call fails with it
+  std::optional<std::string> primary_failure;  // only primary() fails with it
 };
 
 // A 1920 x 1080 monitor at (x, y) with a 40-pixel panel at the bottom.

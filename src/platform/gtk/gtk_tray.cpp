@@ -40,6 +40,10 @@ std::optional<TrayRect> rect_of(GtkStatusIcon* status_icon) {
   GdkRectangle area{};
   GtkOrientation orientation;
   if (!gtk_status_icon_get_geometry(status_icon, &screen, &area, &orientation)) return std::nullopt;
+  // Popover module: until the tray has docked and sized the icon GTK reports
+  // a 1 x 1 rectangle at the screen's corner, which is no place to open the
+  // popover at; answering none lets the placement fall back instead.
+  if (!gtk_status_icon_is_embedded(status_icon) || area.width <= 1 || area.height <= 1) return std::nullopt;
   double scale = 1;
   if (GdkDisplay* display = gdk_display_get_default()) {
     if (GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, area.x, area.y)) {

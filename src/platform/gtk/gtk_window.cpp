@@ -4,6 +4,7 @@
 // Xlib defines Status as a macro; ours is dicewick::Status.
 #undef Status
 
+#include <algorithm>
 #include <cmath>
 
 #include "manifest/assets.hpp"
@@ -98,6 +99,7 @@ PopoverWindow::PopoverWindow(WebKitWebContext* context, CommandChannel& channel,
   gtk_widget_show(GTK_WIDGET(view_));
   channel_.set_view(view_, record.label);
 
+  grab_watch_ = std::make_unique<FocusGrabWatch>(window_);  // popover module
   g_signal_connect(window_, "focus-in-event", G_CALLBACK(on_focus_in), this);
   g_signal_connect(window_, "focus-out-event", G_CALLBACK(on_focus_out), this);
   g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
@@ -139,6 +141,7 @@ PopoverWindow::PopoverWindow(WebKitWebContext* context, CommandChannel& channel,
 
 PopoverWindow::~PopoverWindow() {
   channel_.set_view(nullptr, options_.record.label);
+  grab_watch_.reset();
   if (window_) {
     gtk_widget_destroy(window_);
     g_object_unref(window_);
@@ -184,12 +187,27 @@ Status PopoverWindow::set_outer_position(std::int32_t x, std::int32_t y) {
 }
 
 Status PopoverWindow::set_size(std::uint32_t width, std::uint32_t height) {
-  if (width == 0 || height == 0) return make_error("the window size must not be zero");
+  // Popover module: a work area narrower than the margins sizes the window to
+  // 0; GTK makes no window smaller than 1 pixel, so that is what it gets.
   double factor = scale();
-  auto w = static_cast<gint>(std::lround(width / factor));
-  auto h = static_cast<gint>(std::lround(height / factor));
+  auto w = std::max<gint>(1, static_cast<gint>(std::lround(width / factor)));
+  auto h = std::max<gint>(1, static_cast<gint>(std::lround(height / factor)));
+  // Popover module: GTK sizes a non-resizable window to its content's natural
+  // size, and a web view's natural size is its page's, which fills the view:
+  // such a window grows but never shrinks. So GTK is told the window is
+  // resizable, and equal minimum and maximum hints hold it at this size (the
+  // window manager offers no resizing either).
+  GtkWindow* window = GTK_WINDOW(window_);
+  if (!options_.record.resizable) {
+    gtk_window_set_resizable(window, TRUE);
+    GdkGeometry hints{};
+    hints.min_width = hints.max_width = w;
+    hints.min_height = hints.max_height = h;
+    gtk_window_set_geometry_hints(window, nullptr, &hints,
+                                  static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+  }
   gtk_widget_set_size_request(GTK_WIDGET(view_), w, h);
-  gtk_window_resize(GTK_WINDOW(window_), w, h);
+  gtk_window_resize(window, w, h);
   return {};
 }
 
@@ -205,12 +223,14 @@ WebKitWebView* PopoverWindow::present_for_automation() {
 
 gboolean PopoverWindow::on_focus_in(GtkWidget*, GdkEvent*, gpointer self) {
   auto* popover = static_cast<PopoverWindow*>(self);
+  if (popover->grab_watch_->grab_change()) return FALSE;  // popover module: a grab ended
   if (popover->on_event_) popover->on_event_(*popover, WindowEvent{WindowEventKind::FocusGained});
   return FALSE;
 }
 
 gboolean PopoverWindow::on_focus_out(GtkWidget*, GdkEvent*, gpointer self) {
   auto* popover = static_cast<PopoverWindow*>(self);
+  if (popover->grab_watch_->grab_change()) return FALSE;  // popover module: a grab began
   if (popover->on_event_) popover->on_event_(*popover, WindowEvent{WindowEventKind::FocusLost});
   return FALSE;
 }

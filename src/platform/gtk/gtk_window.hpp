@@ -10,6 +10,7 @@
 #include "manifest/manifest.hpp"
 #include "platform/framework.hpp"
 #include "platform/gtk/command_channel.hpp"
+#include "platform/gtk/focus_grab_watch.hpp"
 #include "platform/window.hpp"
 
 namespace dicewick::platform::gtk {
@@ -57,6 +58,8 @@ class PopoverWindow final : public Window {
   WindowEventHandler on_event_;
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
+  // Popover module: keyboard grabs are no focus changes of ours.
+  std::unique_ptr<FocusGrabWatch> grab_watch_;
 };
 
 }  // namespace dicewick::platform::gtk

@@ -2,45 +2,10 @@
 
 import time
 
-from harness import CaseFailure, LocalSite, WebDriver, case, wait_until
+from harness import (INVOKE, CaseFailure, LocalSite, WebDriver, case, click_menu_item, open_tray_menu,
+                     page_session, popover_windows, start_and_wait_for_icon, wait_until)
 
-MENU_ITEMS = ["Open", "Settings", "Diagnostics", "Quit"]
 PAGE_ORIGIN = "dicewick-app://localhost"
-
-
-def centre(rect):
-    return rect["x"] + rect["width"] // 2, rect["y"] + rect["height"] // 2
-
-
-def open_tray_menu(ctx, icon):
-    """Right-clicks the icon; answers the menu's window once it is shown."""
-    before = {w["id"] for w in ctx.x.visible_windows()}
-    x, y = centre(icon)
-    ctx.x.xdotool("mousemove", x, y, "click", "3")
-    return wait_until(lambda: next((w for w in ctx.x.visible_windows() if w["id"] not in before), None),
-                      10, "the tray menu")
-
-
-def click_menu_item(ctx, menu, label):
-    """Clicks an item of the four-item tray menu by its position."""
-    index = MENU_ITEMS.index(label)
-    x = menu["x"] + menu["width"] // 2
-    y = menu["y"] + menu["height"] * (2 * index + 1) // (2 * len(MENU_ITEMS))
-    ctx.x.xdotool("mousemove", x, y)
-    time.sleep(0.2)  # let the item take the pointer before the click
-    ctx.x.xdotool("click", "1")
-
-
-def popover_windows(ctx):
-    return [w for w in ctx.x.visible_windows() if w["width"] >= 300 and w["height"] >= 300]
-
-
-def start_and_wait_for_icon(ctx, *args):
-    program = ctx.start(*args)
-    ctx.wait_for_icon()
-    if not program.running():
-        raise CaseFailure(f"the program ended at start with code {program.process.returncode}")
-    return program
 
 
 @case("starts-hidden-with-tray-icon")
@@ -72,7 +37,8 @@ def tray_menu_open_shows_popover(ctx):
     menu = open_tray_menu(ctx, ctx.x.tray_icons()[0])
     click_menu_item(ctx, menu, "Open")
     window = wait_until(lambda: popover_windows(ctx), 10, "the popover window")[0]
-    assert (window["width"], window["height"]) == (414, 480), f"popover size {window}"
+    # 414 logical pixels wide; the page sets the height to what it shows.
+    assert window["width"] == 414, f"popover size {window}"
 
 
 @case("second-start-hands-over-and-exits-zero")
@@ -90,13 +56,6 @@ def second_start_hands_over(ctx):
     assert first.running()
 
 
-def page_session(ctx):
-    driver = WebDriver(ctx).open()
-    wait_until(lambda: driver.script("return document.body && document.body.dataset.ready") == "true",
-               20, "the page to answer its first command")
-    return driver
-
-
 # The policy as the view enforces it: a refused eval reports the policy that
 # refused it. The page carries no <meta> policy, so it came with the response.
 POLICY_IN_FORCE = """
@@ -109,20 +68,6 @@ let evaluated = 'refused';
 try { evaluated = 'ran ' + eval('1 + 1'); } catch (e) { evaluated = 'refused ' + e.name; }
 if (evaluated.startsWith('ran')) done({evaluated, meta: !!meta});
 """
-
-# Calls a command the way the page's transport does: one POST per call to the channel.
-INVOKE = """
-const done = arguments[arguments.length - 1];
-fetch('dicewick-ipc://localhost/' + encodeURIComponent(arguments[0]),
-      {method: 'POST', headers: {'Content-Type': 'application/json'}, body: JSON.stringify(arguments[1] || {})})
-  .then(async r => {
-    const text = await r.text();
-    let value = text;
-    try { value = JSON.parse(text); } catch (e) {}
-    done(r.ok ? {ok: value} : {refused: value});
-  }, e => done({refused: String(e)}));
-"""
-
 
 @case("page-loads-from-embedded-assets-with-csp")
 def page_loads_with_csp(ctx):

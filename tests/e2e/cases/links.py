@@ -7,7 +7,7 @@ import shutil
 import tempfile
 import time
 
-from harness import CaseFailure, Skip, WebDriver, case, wait_until
+from harness import CaseFailure, Skip, WebDriver, case, popover_windows, wait_until
 
 MAIN_SHORTCUT = "alt+shift+d"
 
@@ -37,10 +37,6 @@ if (!window.__pendingAnswers) {
 }
 return true;
 """
-
-
-def popover_windows(ctx):
-    return [w for w in ctx.x.visible_windows() if w["width"] >= 300 and w["height"] >= 300]
 
 
 def page_session(ctx, *args):

@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "platform/fake/fake_desktop.hpp"
+#include "shell/picker_state.hpp"
+#include "shell/popover_state.hpp"
 #include "shell/pending.hpp"
 
 namespace dicewick::links {
@@ -24,6 +26,9 @@ class LinkHandling : public ::testing::Test {
   LinkHandling() {
     app.states.manage(std::make_shared<Links>(), "Links");
     app.states.manage(std::make_shared<PendingRolls>(), "PendingRolls");
+    // Showing the popover places it and clears the picker record.
+    app.states.manage(std::make_shared<shell::popover::PopoverState>(), "PopoverState");
+    app.states.manage(std::make_shared<shell::picker::PickerState>(), "PickerState");
     links().ready = true;
     desktop.popover();  // the hidden popover window
   }

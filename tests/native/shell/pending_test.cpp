@@ -7,6 +7,8 @@
 
 #include "dispatch/command_table.hpp"
 #include "platform/fake/fake_desktop.hpp"
+#include "shell/picker_state.hpp"
+#include "shell/popover_state.hpp"
 
 namespace dicewick::shell::pending {
 namespace {
@@ -19,6 +21,9 @@ class PendingRollsTest : public ::testing::Test {
  protected:
   PendingRollsTest() {
     app.states.manage(std::make_shared<PendingRolls>(), "PendingRolls");
+    // Showing the popover places it and clears the picker record.
+    app.states.manage(std::make_shared<shell::popover::PopoverState>(), "PopoverState");
+    app.states.manage(std::make_shared<shell::picker::PickerState>(), "PickerState");
     desktop.popover();  // the hidden popover window
   }
   std::string take() { return pending_roll_json(take_pending_roll(app)); }

@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "platform/fake/fake_desktop.hpp"
+#include "shell/picker_state.hpp"
+#include "shell/popover_state.hpp"
 #include "persist/records_fwd.hpp"
 #include "shell/accelerator.hpp"
 #include "shell/favorite_shortcuts.hpp"
@@ -46,6 +48,9 @@ class Shortcuts : public ::testing::Test {
     app.states.manage(std::make_shared<ShortcutState>(), "ShortcutState");
     app.states.manage(std::make_shared<FavoriteShortcuts>(), "FavoriteShortcuts");
     app.states.manage(std::make_shared<pending::PendingRolls>(), "PendingRolls");
+    // Showing the popover places it and clears the picker record.
+    app.states.manage(std::make_shared<shell::popover::PopoverState>(), "PopoverState");
+    app.states.manage(std::make_shared<shell::picker::PickerState>(), "PickerState");
     desktop.popover();  // the hidden popover window
   }
   platform::fake::FakeHotKeys& keys() { return desktop.fake_hotkeys(); }
