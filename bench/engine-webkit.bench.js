@@ -1,21 +1,15 @@
 // The engine benchmark inside WebKitGTK (Debian's MiniBrowser driven by WebKitWebDriver), where
 // the page really runs: the cryptographic source costs there what it costs the program.
 // Run: xvfb-run -a node bench/engine-webkit.bench.js   (after npm ci in ui/)
-import { spawn } from 'node:child_process'
-import { existsSync } from 'node:fs'
-import { createServer } from 'node:net'
 import { fileURLToPath } from 'node:url'
 import { dirname, join } from 'node:path'
 import { createRequire } from 'node:module'
 import { report } from './engineCompare.js'
+import { openWebKit, webkitMissing } from '../ui/tests/browser/webkitDriver.js'
 
 const here = dirname(fileURLToPath(import.meta.url))
-const driverPath = '/usr/bin/WebKitWebDriver'
-const browserPath = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser'
-for (const path of [driverPath, browserPath]) {
-  if (!existsSync(path)) throw new Error(`needs ${path}`)
-}
-if (!process.env.DISPLAY) throw new Error('needs an X display (run under xvfb-run -a)')
+const missing = webkitMissing()
+if (missing) throw new Error(missing)
 
 // The measurement bundled into one classic script, built with the page's own Vite.
 const { build } = await import(createRequire(join(here, '..', 'ui', 'package.json')).resolve('vite'))
@@ -30,51 +24,12 @@ const bundled = await build({
 })
 const script = (Array.isArray(bundled) ? bundled[0] : bundled).output[0].code
 
-const port = await new Promise((resolve, reject) => {
-  const probe = createServer()
-  probe.once('error', reject)
-  probe.listen(0, '127.0.0.1', () => {
-    const { port: p } = probe.address()
-    probe.close(() => resolve(p))
-  })
-})
-const driver = spawn(driverPath, [`--port=${port}`], { stdio: 'ignore' })
-const endpoint = `http://127.0.0.1:${port}`
-
-async function webdriver(method, path, body) {
-  const response = await fetch(endpoint + path, {
-    method,
-    signal: AbortSignal.timeout(300_000),
-    headers: { 'content-type': 'application/json' },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  })
-  const answer = await response.json()
-  if (!response.ok) throw new Error(`${method} ${path}: ${answer.value?.message ?? response.status}`)
-  return answer.value
-}
-
-let session
+// The whole measurement is one script, longer than the usual request limit.
+const webkit = await openWebKit({ requestTimeout: 300_000 })
 try {
-  for (let attempt = 0; ; attempt++) {
-    try {
-      if ((await webdriver('GET', '/status')).ready) break
-    } catch {
-      if (attempt > 100) throw new Error('WebKitWebDriver did not start')
-    }
-    await new Promise((resolve) => setTimeout(resolve, 100))
-  }
-  session = (
-    await webdriver('POST', '/session', {
-      capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: browserPath, args: ['--automation'] } } },
-    })
-  ).sessionId
-  const figures = await webdriver('POST', `/session/${session}/execute/sync`, {
-    script: `${script}\nreturn engineCompare.measure()`,
-    args: [],
-  })
-  const version = await webdriver('POST', `/session/${session}/execute/sync`, { script: 'return navigator.userAgent', args: [] })
+  const figures = await webkit.script(`${script}\nreturn engineCompare.measure()`)
+  const version = await webkit.script('return navigator.userAgent')
   console.log(report(`WebKitGTK (${version})`, figures))
 } finally {
-  if (session) await webdriver('DELETE', `/session/${session}`).catch(() => {})
-  driver.kill()
+  await webkit.close()
 }

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (clang, address + undefined-behaviour
-# sanitizers) and runs each for a bounded time. Exit code 0 when nothing was
-# found. A finding is kept in fuzz/findings/.
+# sanitizers) and runs each for a bounded time: the stored-record readers,
+# the roll link grammar and the dice expression check. A finding is kept in
+# fuzz/findings/. Ends with "fuzz: N passed, N failed" and a non-zero exit
+# code when anything was found or a target does not build.
 #
 #   bash fuzz/run.sh [--seconds N] [--build-dir DIR]
-set -euo pipefail
+# Seconds per target: --seconds, else DICEWICK_FUZZ_SECONDS, else 20.
+set -uo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-seconds=30
+seconds="${DICEWICK_FUZZ_SECONDS:-20}"
 build_dir="$root/build-fuzz"
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -18,24 +21,50 @@ while [ $# -gt 0 ]; do
   shift
 done
 
-cmake -S "$root/fuzz" -B "$build_dir" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build_dir" -j "$(nproc)" >/dev/null
+# Each target with the libFuzzer limits that suit its input.
+targets=(
+  "stored_records -timeout=10 -rss_limit_mb=2048 -max_len=65536"
+  "parse_dice_expression -timeout=5 -max_len=2048"
+  "parse_link_request -timeout=5 -max_len=2048"
+)
 
 findings="$root/fuzz/findings"
 mkdir -p "$findings"
 work="$(mktemp -d "${TMPDIR:-/tmp}/dicewick-fuzz.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
-# The checked-in corpus is only read; what the run learns stays in $work.
-cp -r "$root/fuzz/corpus/records/." "$work/"
 
-echo "[fuzz] stored_records_fuzz for ${seconds}s"
-status=0
-"$build_dir/stored_records_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
-  -print_final_stats=1 -artifact_prefix="$findings/" "$work" 2>&1 | tail -n 25 || status=$?
-if [ "$status" = 0 ]; then
-  echo "fuzz: 1 passed, 0 failed"
-else
-  echo "[fuzz] finding kept in $findings"
-  echo "fuzz: 0 passed, 1 failed"
+passed=0
+failed=0
+built=1
+if ! cmake -S "$root/fuzz" -B "$build_dir" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    >"$work/build.log" 2>&1 || ! cmake --build "$build_dir" -j "$(nproc)" >>"$work/build.log" 2>&1; then
+  tail -n 40 "$work/build.log"
+  built=0
 fi
-exit "$status"
+
+for entry in "${targets[@]}"; do
+  read -r name limits <<<"$entry"
+  target="${name}_fuzz"
+  if [ "$built" = 0 ] || [ ! -x "$build_dir/$target" ]; then
+    echo "FAIL $target: does not build"
+    failed=$((failed + 1))
+    continue
+  fi
+  # The checked-in corpus is only read; what the run learns stays in $work.
+  corpus="$work/$name"
+  mkdir -p "$corpus"
+  cp -r "$root/fuzz/corpus/$name/." "$corpus/"
+  echo "[fuzz] $target for ${seconds}s"
+  # shellcheck disable=SC2086 # the limits are separate words
+  if "$build_dir/$target" -max_total_time="$seconds" $limits -print_final_stats=1 \
+      -artifact_prefix="$findings/$target-" "$corpus" >"$work/$target.log" 2>&1; then
+    echo "PASS $target ($(grep -E '^Done' "$work/$target.log" | tail -n 1))"
+    passed=$((passed + 1))
+  else
+    tail -n 40 "$work/$target.log"
+    echo "FAIL $target (finding kept in $findings)"
+    failed=$((failed + 1))
+  fi
+done
+echo "fuzz: $passed passed, $failed failed"
+[ "$failed" = 0 ]

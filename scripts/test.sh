@@ -2,12 +2,12 @@
 # Installs what is missing, makes the test build and runs every suite: the
 # native tests (ctest), the page's unit tests (vitest), the page's browser
 # tests (when ui/tests/browser exists), the end-to-end tests of the real
-# program and a bounded fuzzing run of the link grammar (DICEWICK_FUZZ_SECONDS
-# per target, default 20). Ends with one line "N passed, N failed, N skipped" over all suites
-# and a non-zero exit code when anything failed.
+# program and a bounded fuzzing run of every libFuzzer target (fuzz/run.sh,
+# DICEWICK_FUZZ_SECONDS per target, default 20). Ends with one line
+# "N passed, N failed, N skipped" over all suites and a non-zero exit code
+# when anything failed.
 #
 #   bash scripts/test.sh [--build-dir DIR] [--only native|page|browser|e2e|fuzz]
-# The fuzz suites also run the stored-record readers' target (fuzz/run.sh).
 set -uo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -118,22 +118,13 @@ if wanted e2e && [ -f "$root/tests/e2e/run.py" ]; then
   count e2e "$passed" "$failed" "$skipped" "$code"
 fi
 
-if wanted fuzz && [ -f "$root/scripts/fuzz_links.sh" ] && command -v clang++ >/dev/null; then
-  echo "[test] fuzzing the link grammar and the dice expression check"
+if wanted fuzz && [ -f "$root/fuzz/run.sh" ] && command -v clang++ >/dev/null; then
+  echo "[test] fuzzing the stored-record readers, the link grammar and the dice expression check"
   log="$logs/fuzz.log"
-  timeout 600 sh "$root/scripts/fuzz_links.sh" "${DICEWICK_FUZZ_SECONDS:-20}" "$build_dir/fuzz" </dev/null 2>&1 | tee "$log"
+  timeout 900 bash "$root/fuzz/run.sh" --seconds "${DICEWICK_FUZZ_SECONDS:-20}" --build-dir "$build_dir-fuzz" </dev/null 2>&1 | tee "$log"
   code="${PIPESTATUS[0]}"
   summary_of "$log"
   count fuzz "$passed" "$failed" "$skipped" "$code"
-fi
-
-if wanted fuzz && [ -x "$root/fuzz/run.sh" ] && command -v clang++ >/dev/null; then
-  echo "[test] fuzzing the stored-record readers"
-  log="$logs/fuzz-stored.log"
-  timeout 900 bash "$root/fuzz/run.sh" --seconds "${DICEWICK_FUZZ_SECONDS:-30}" --build-dir "$build_dir-fuzz" </dev/null 2>&1 | tee "$log"
-  code="${PIPESTATUS[0]}"
-  summary_of "$log"
-  count fuzz-stored "$passed" "$failed" "$skipped" "$code"
 fi
 
 echo

@@ -1,18 +1,24 @@
 #pragma once
 // What the stored-file commands share: the folder-then-lock frame and the
-// way a result becomes an answer.
+// answer to an argument that could not be extracted.
 #include <filesystem>
 #include <mutex>
+#include <utility>
 
 #include "dispatch/command.hpp"
+#include "dispatch/command_table.hpp"
 #include "persist/data_dir.hpp"
 
 namespace dicewick::persist::detail {
 
-inline void answer(dispatch::Call& call, dispatch::Answer answer) { call.responder->resolve(std::move(answer)); }
+using dispatch::answer_of;
+using dispatch::respond;
 
-inline dispatch::Answer null_or_error(const Status& status) {
-  return status ? dispatch::Answer::null() : dispatch::Answer::error(status.error().message);
+// Answers `command(arg)`, or the extraction error when there is no argument.
+template <class T, class Command>
+void with_arg(dispatch::Call& call, Result<T> arg, Command&& command) {
+  if (!arg) return respond(call, dispatch::Answer::error(arg.error().message));
+  respond(call, command(std::move(arg).value()));
 }
 
 // Resolves the folder, then runs `body(folder)` holding PersistLock; the

@@ -51,37 +51,37 @@ Answer store_upload(const path& folder, std::string_view file, std::string_view 
   if (bytes.empty()) return Answer::error(kEmpty);
   if (bytes.size() > limit) return Answer::error(kTooLarge);
   if (must_be_jpeg && !has_jpeg_signature(bytes)) return Answer::error(kNotAnImage);
-  return null_or_error(write_file_atomically(folder, file, bytes));
+  return answer_of(write_file_atomically(folder, file, bytes));
 }
 
 void save_tray_image(App& app, Call& call) {
-  if (!call.raw_body) return answer(call, Answer::error(kExpectedBytes));
-  answer(call, with_folder_locked(app, [&](const path& folder) {
-           return store_upload(folder, kTrayImageFile, *call.raw_body, kTrayImageLimit, true);
-         }));
+  if (!call.raw_body) return respond(call, Answer::error(kExpectedBytes));
+  respond(call, with_folder_locked(app, [&](const path& folder) {
+            return store_upload(folder, kTrayImageFile, *call.raw_body, kTrayImageLimit, true);
+          }));
 }
 
 void load_tray_image(App& app, Call& call) {
-  answer(call, with_folder_locked(app, [&](const path& folder) {
-           auto bytes = read_file_capped(folder, kTrayImageFile, kTrayImageLimit);
-           if (!bytes || !has_jpeg_signature(*bytes)) return Answer::bytes({});
-           return Answer::bytes(std::move(*bytes));
-         }));
+  respond(call, with_folder_locked(app, [&](const path& folder) {
+            auto bytes = read_file_capped(folder, kTrayImageFile, kTrayImageLimit);
+            if (!bytes || !has_jpeg_signature(*bytes)) return Answer::bytes({});
+            return Answer::bytes(std::move(*bytes));
+          }));
 }
 
 void remove_tray_image(App& app, Call& call) {
-  answer(call, with_folder_locked(
-                   app, [&](const path& folder) { return null_or_error(remove_file_if_present(folder, kTrayImageFile)); }));
+  respond(call, with_folder_locked(
+                    app, [&](const path& folder) { return answer_of(remove_file_if_present(folder, kTrayImageFile)); }));
 }
 
 void save_sound(App& app, Call& call) {
   auto slot = slot_header(call);
   auto file = slot ? sound_file_of(*slot) : std::nullopt;
-  if (!file) return answer(call, Answer::error(kNoSuchSound));
-  if (!call.raw_body) return answer(call, Answer::error(kExpectedBytes));
-  answer(call, with_folder_locked(app, [&](const path& folder) {
-           return store_upload(folder, *file, *call.raw_body, kSoundLimit, false);
-         }));
+  if (!file) return respond(call, Answer::error(kNoSuchSound));
+  if (!call.raw_body) return respond(call, Answer::error(kExpectedBytes));
+  respond(call, with_folder_locked(app, [&](const path& folder) {
+            return store_upload(folder, *file, *call.raw_body, kSoundLimit, false);
+          }));
 }
 
 // The slot argument of load_sound and remove_sound; a slot that is missing,
@@ -95,19 +95,18 @@ Result<std::string_view> sound_file_argument(const Call& call) {
 }
 
 void load_sound(App& app, Call& call) {
-  auto file = sound_file_argument(call);
-  if (!file) return answer(call, Answer::error(file.error().message));
-  answer(call, with_folder_locked(app, [&](const path& folder) {
-           auto bytes = read_file_capped(folder, file.value(), kSoundLimit);
-           return Answer::bytes(bytes ? std::move(*bytes) : std::string());
-         }));
+  with_arg(call, sound_file_argument(call), [&](std::string_view file) {
+    return with_folder_locked(app, [&](const path& folder) {
+      auto bytes = read_file_capped(folder, file, kSoundLimit);
+      return Answer::bytes(bytes ? std::move(*bytes) : std::string());
+    });
+  });
 }
 
 void remove_sound(App& app, Call& call) {
-  auto file = sound_file_argument(call);
-  if (!file) return answer(call, Answer::error(file.error().message));
-  answer(call, with_folder_locked(
-                   app, [&](const path& folder) { return null_or_error(remove_file_if_present(folder, file.value())); }));
+  with_arg(call, sound_file_argument(call), [&](std::string_view file) {
+    return with_folder_locked(app, [&](const path& folder) { return answer_of(remove_file_if_present(folder, file)); });
+  });
 }
 
 }  // namespace

@@ -21,14 +21,7 @@ constexpr const char* kNotACustomRoll = "not a custom roll";
 
 // The settings pattern: folder, lock, load, change, save, answer.
 Answer change_settings(App& app, const std::function<void(Settings&)>& change) {
-  return with_folder_locked(app, [&](const path& folder) { return null_or_error(update_settings(folder, change)); });
-}
-
-// Runs `command` with the extracted argument, or answers the extraction error.
-template <class T, class Command>
-void with_arg(Call& call, Result<T> arg, Command&& command) {
-  if (!arg) return answer(call, Answer::error(arg.error().message));
-  answer(call, command(std::move(arg).value()));
+  return with_folder_locked(app, [&](const path& folder) { return answer_of(update_settings(folder, change)); });
 }
 
 void save_shortcut(App& app, Call& call) {
@@ -48,20 +41,20 @@ void save_sounds(App& app, Call& call) {
   auto twenty = dispatch::required_bool(call, "naturalTwenty");
   auto one = dispatch::required_bool(call, "naturalOne");
   for (const auto* arg : {&dice, &twenty, &one}) {
-    if (!*arg) return answer(call, Answer::error(arg->error().message));
+    if (!*arg) return respond(call, Answer::error(arg->error().message));
   }
-  answer(call, change_settings(app, [&](Settings& s) {
-           s.dice_sounds = dice.value();
-           s.natural_twenty_sound = twenty.value();
-           s.natural_one_sound = one.value();
-         }));
+  respond(call, change_settings(app, [&](Settings& s) {
+            s.dice_sounds = dice.value();
+            s.natural_twenty_sound = twenty.value();
+            s.natural_one_sound = one.value();
+          }));
 }
 
 void save_appearance(App& app, Call& call) {
   auto dice = dispatch::required_string(call, "diceColor");
-  if (!dice) return answer(call, Answer::error(dice.error().message));
+  if (!dice) return respond(call, Answer::error(dice.error().message));
   auto tray = dispatch::required_string(call, "trayColor");
-  if (!tray) return answer(call, Answer::error(tray.error().message));
+  if (!tray) return respond(call, Answer::error(tray.error().message));
   bool refused = false;
   // Each valid colour is stored even when the other is refused; the write
   // happens either way and its failure is the answer that counts.
@@ -70,7 +63,7 @@ void save_appearance(App& app, Call& call) {
     if (is_valid_color(tray.value())) s.tray_color = tray.value(); else refused = true;
   });
   if (written.kind == Answer::Kind::Null && refused) written = Answer::error(kNotAColor);
-  answer(call, std::move(written));
+  respond(call, std::move(written));
 }
 
 void save_allow_links(App& app, Call& call) {
@@ -87,32 +80,32 @@ void save_allow_links(App& app, Call& call) {
 
 void save_last_custom(App& app, Call& call) {
   auto value = dispatch::required_value(call, "roll");
-  if (!value) return answer(call, Answer::error(value.error().message));
+  if (!value) return respond(call, Answer::error(value.error().message));
   auto roll = read_last_custom(value.value());
-  if (!roll) return answer(call, Answer::error(dispatch::invalid_args_text(call.name, "roll", roll.error().message)));
-  answer(call, with_folder_locked(app, [&](const path& folder) {
-           if (!is_valid_last_custom(roll.value())) return Answer::error(kNotACustomRoll);
-           return null_or_error(update_settings(folder, [&](Settings& s) { s.last_custom = roll.value(); }));
+  if (!roll) return respond(call, Answer::error(dispatch::invalid_args_text(call.name, "roll", roll.error().message)));
+  respond(call, with_folder_locked(app, [&](const path& folder) {
+            if (!is_valid_last_custom(roll.value())) return Answer::error(kNotACustomRoll);
+            return answer_of(update_settings(folder, [&](Settings& s) { s.last_custom = roll.value(); }));
          }));
 }
 
 void save_favorites(App& app, Call& call) {
   auto value = dispatch::required_value(call, "favorites");
-  if (!value) return answer(call, Answer::error(value.error().message));
+  if (!value) return respond(call, Answer::error(value.error().message));
   auto list = read_favorite_list(value.value());
   if (!list) {
-    return answer(call, Answer::error(dispatch::invalid_args_text(call.name, "favorites", list.error().message)));
+    return respond(call, Answer::error(dispatch::invalid_args_text(call.name, "favorites", list.error().message)));
   }
-  answer(call, with_folder_locked(app, [&](const path& folder) {
-           // An unreadable favorites.json is set aside before the new list
-           // replaces it; if it cannot be, nothing is written.
-           if (auto kept = protect_unreadable_favorites(folder); !kept) return Answer::error(kept.error().message);
-           const Favorites record{kFavoritesSchemaVersion, list.value()};
-           if (auto saved = save_favorites_file(folder, record); !saved) return Answer::error(saved.error().message);
-           links::set_link_favorites(app, record.favorites);
-           auto unavailable = shell::favorite_shortcuts::sync_favorite_shortcuts(app, record.favorites);
-           return Answer::json(Json(unavailable));
-         }));
+  respond(call, with_folder_locked(app, [&](const path& folder) {
+            // An unreadable favorites.json is set aside before the new list
+            // replaces it; if it cannot be, nothing is written.
+            if (auto kept = protect_unreadable_favorites(folder); !kept) return Answer::error(kept.error().message);
+            const Favorites record{kFavoritesSchemaVersion, list.value()};
+            if (auto saved = save_favorites_file(folder, record); !saved) return Answer::error(saved.error().message);
+            links::set_link_favorites(app, record.favorites);
+            auto unavailable = shell::favorite_shortcuts::sync_favorite_shortcuts(app, record.favorites);
+            return Answer::json(Json(unavailable));
+          }));
 }
 
 }  // namespace

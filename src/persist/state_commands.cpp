@@ -33,10 +33,10 @@ std::vector<std::string> take_recovered(App& app, const std::vector<std::string>
 
 void load_state(App& app, dispatch::Call& call) {
   auto state = load_stored_state(app);
-  if (!state) return answer(call, dispatch::Answer::error(state.error().message));
+  if (!state) return respond(call, dispatch::Answer::error(state.error().message));
   state.value().unavailable_shortcuts = unavailable_favorite_shortcuts(app);
   state.value().recovered = take_recovered(app, state.value().recovered);
-  answer(call, dispatch::Answer::json(stored_state_to_json(state.value())));
+  respond(call, dispatch::Answer::json(stored_state_to_json(state.value())));
 }
 
 }  // namespace

@@ -3,11 +3,8 @@
 // Shared by the dice browser cases and the 3D benchmark.
 import { createServer } from 'vite'
 import { chromium } from 'playwright-core'
-import { spawn } from 'node:child_process'
-import { createServer as createNetServer } from 'node:net'
 import { fileURLToPath } from 'node:url'
-
-const miniBrowser = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser'
+import { openWebKit } from './webkitDriver.js'
 
 const uiRoot = fileURLToPath(new URL('../../', import.meta.url))
 
@@ -55,71 +52,37 @@ export async function openDiceFixture({ viewport = { width: 420, height: 400 }, 
   }
 }
 
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const probe = createNetServer()
-    probe.once('error', reject)
-    probe.listen(0, '127.0.0.1', () => {
-      const { port } = probe.address()
-      probe.close(() => resolve(port))
-    })
-  })
-}
-
-// The same fixture in WebKitGTK, the program's own web view. Every driver request has a time limit:
-// the driver hangs rather than failing when the browser goes away.
+// The same fixture in WebKitGTK, the program's own web view. A throw's script may run for a
+// minute; each request waits a little longer than that.
 export async function openDiceFixtureInWebKit() {
   const server = await serveDiceFixture()
-  const port = await freePort()
-  const driver = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], { stdio: 'ignore' })
-  const base = `http://127.0.0.1:${port}`
-  const request = async (method, path, body, seconds = 60) => {
-    const response = await fetch(base + path, {
-      method,
-      headers: { 'Content-Type': 'application/json' },
-      body: body === undefined ? undefined : JSON.stringify(body),
-      signal: AbortSignal.timeout(seconds * 1000),
-    })
-    const answer = await response.json()
-    if (answer.value && answer.value.error) throw new Error(`${answer.value.error}: ${answer.value.message}`)
-    return answer.value
-  }
-  let session = null
+  let webkit = null
   const close = async () => {
-    if (session) await request('DELETE', `/session/${session}`, undefined, 10).catch(() => {})
-    driver.kill()
+    await webkit?.close()
     await server.close()
   }
   try {
-    for (let attempt = 0; ; attempt += 1) {
-      try {
-        await request('GET', '/status', undefined, 2)
-        break
-      } catch (error) {
-        if (attempt > 50) throw error
-        await new Promise((resolve) => setTimeout(resolve, 100))
-      }
-    }
-    const created = await request('POST', '/session', {
-      capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: miniBrowser, args: ['--automation'] } } },
-    })
-    session = created.sessionId
-    await request('POST', `/session/${session}/timeouts`, { script: 60000 })
-    await request('POST', `/session/${session}/url`, { url: server.fixtureUrl })
+    webkit = await openWebKit({ requestTimeout: 90_000 })
+    await webkit.timeouts({ script: 60000 })
+    await webkit.goto(server.fixtureUrl)
+    // The driver may hand back the page before its module scripts have run.
+    await webkit.until('return window.diceFixture !== undefined', 'the dice fixture page', 30_000)
   } catch (error) {
     await close()
     throw error
   }
   const call = async (name, ...args) => {
-    const outcome = await request('POST', `/session/${session}/execute/async`, {
-      script:
+    const outcome = JSON.parse(
+      await webkit.asyncScript(
         'const done = arguments[arguments.length - 1];' +
-        'Promise.resolve().then(() => window.diceFixture[arguments[0]](...arguments[1]))' +
-        // Sent back as JSON text: the driver cannot hand over some nested results.
-        '.then((value) => done(JSON.stringify({ value: value === undefined ? null : value })),' +
-        ' (error) => done(JSON.stringify({ error: String(error) })))',
-      args: [name, args],
-    }, 90).then(JSON.parse)
+          'Promise.resolve().then(() => window.diceFixture[arguments[0]](...arguments[1]))' +
+          // Sent back as JSON text: the driver cannot hand over some nested results.
+          '.then((value) => done(JSON.stringify({ value: value === undefined ? null : value })),' +
+          ' (error) => done(JSON.stringify({ error: String(error) })))',
+        name,
+        args,
+      ),
+    )
     if (outcome.error) throw new Error(outcome.error)
     return outcome.value
   }

@@ -1,4 +1,5 @@
-// A small WebDriver client for WebKitGTK: Debian's MiniBrowser driven by WebKitWebDriver.
+// The one WebDriver client for WebKitGTK: Debian's MiniBrowser driven by WebKitWebDriver.
+// Used by the WebKitGTK browser suites, the dice fixture helper and the benchmarks.
 import { spawn } from 'node:child_process'
 import { existsSync } from 'node:fs'
 import { createServer } from 'node:net'
@@ -24,15 +25,16 @@ function freePort() {
   })
 }
 
-export async function openWebKit() {
+// requestTimeout: the limit of each request in milliseconds (a long script needs a longer one).
+export async function openWebKit({ requestTimeout = 60_000 } = {}) {
   const port = await freePort()
-  const driver = spawn(driverPath, [`--port=${port}`], { stdio: 'ignore' })
+  const driver = spawn(driverPath, [`--port=${port}`, '--host=127.0.0.1'], { stdio: 'ignore' })
   const endpoint = `http://127.0.0.1:${port}`
   // Every request has a time limit: the driver hangs rather than failing when the browser is gone.
   async function request(method, path, body) {
     const response = await fetch(endpoint + path, {
       method,
-      signal: AbortSignal.timeout(60_000),
+      signal: AbortSignal.timeout(requestTimeout),
       headers: { 'content-type': 'application/json' },
       body: body === undefined ? undefined : JSON.stringify(body),
     })
@@ -62,6 +64,8 @@ export async function openWebKit() {
   const at = (path) => `/session/${session}${path}`
   return {
     goto: (url) => request('POST', at('/url'), { url }),
+    // The session's own limits, e.g. { script: 60000 } for scripts that run longer than the default.
+    timeouts: (limits) => request('POST', at('/timeouts'), limits),
     script: (source, ...args) => request('POST', at('/execute/sync'), { script: source, args }),
     asyncScript: (source, ...args) => request('POST', at('/execute/async'), { script: source, args }),
     // Input through the browser's own event path (WebDriver actions), for keys and modifiers.

@@ -6,33 +6,18 @@ import { watch } from 'vue'
 import { performRoll } from '../../../roll/index.js'
 import { useSessionStore } from '../../../stores/session.js'
 import { useDiceStore } from '../../../stores/dice.js'
-import { createDiceBox } from '../../../dice/diceBox.js'
-import { createDiceRenderer } from '../../../dice/diceRenderer.js'
 import { createThrowController } from '../../../dice/throwController.js'
-import { labelMaterials, landedFace } from './faces.js'
+import { landedFace } from './faces.js'
+import { createScene, recordProblems } from './scene.js'
 
-const problems = []
-window.addEventListener('error', (event) => problems.push(`error: ${event.message}`))
-window.addEventListener('unhandledrejection', (event) => problems.push(`rejection: ${event.reason}`))
+const problems = recordProblems()
 
 setActivePinia(createPinia())
 const session = useSessionStore()
 const dice = useDiceStore()
 dice.hydrate(null, false)
 
-const parkingPlace = document.querySelector('.scene-parking-place')
-const tray = document.querySelector('.tray')
-const host = document.createElement('div')
-host.className = 'dice-scene'
-host.id = 'dice-scene-' + crypto.randomUUID()
-parkingPlace.appendChild(host)
-
-let box = null
-const renderer = createDiceRenderer(async (element) => {
-  box = await createDiceBox(element)
-  labelMaterials(box.DiceFactory)
-  return box
-})
+const { parkingPlace, tray, host, renderer, box } = createScene()
 const frame = () => new Promise((resolve) => requestAnimationFrame(() => resolve()))
 const controller = createThrowController({
   renderer,
@@ -61,7 +46,7 @@ watch(
 )
 
 window.controllerFixture = {
-  problems: () => [...problems],
+  problems,
   place() {
     tray.appendChild(host)
     controller.attached()
@@ -85,5 +70,5 @@ window.controllerFixture = {
     canvases: host.querySelectorAll('canvas').length,
     revealed: [...revealed],
   }),
-  landed: () => (box ? box.diceList.map((mesh) => landedFace(mesh).value) : []),
+  landed: () => (box() ? box().diceList.map((mesh) => landedFace(mesh).value) : []),
 }

@@ -1,28 +1,12 @@
 // Test page for the browser cases and the benchmark: the real dice library behind the program's
 // renderer, with a test-only window onto the library's die meshes so the landed faces can be read.
-import { createDiceBox } from '../../../dice/diceBox.js'
-import { createDiceRenderer } from '../../../dice/diceRenderer.js'
 import { buildThrowPlan, pieceFace } from '../../../dice/throwPlan.js'
-import { labelMaterials, landedFace } from './faces.js'
+import { landedFace } from './faces.js'
+import { createScene, recordProblems } from './scene.js'
 
-// Errors the page meets, for engines without a console feed (WebKitGTK through its driver).
-const problems = []
-window.addEventListener('error', (event) => problems.push(`error: ${event.message}`))
-window.addEventListener('unhandledrejection', (event) => problems.push(`rejection: ${event.reason}`))
-const consoleError = console.error.bind(console)
-console.error = (...args) => {
-  problems.push(`console: ${args.map(String).join(' ')}`)
-  consoleError(...args)
-}
+const problems = recordProblems({ consoleErrors: true })
+const { parkingPlace, tray, host, renderer, box: sceneBox } = createScene()
 
-const parkingPlace = document.querySelector('.scene-parking-place')
-const tray = document.querySelector('.tray')
-const host = document.createElement('div')
-host.className = 'dice-scene'
-host.id = 'dice-scene-' + crypto.randomUUID()
-parkingPlace.appendChild(host)
-
-let box = null
 let frames = 0
 const countFrames = () => {
   frames += 1
@@ -30,15 +14,9 @@ const countFrames = () => {
 }
 requestAnimationFrame(countFrames)
 
-const renderer = createDiceRenderer(async (element) => {
-  box = await createDiceBox(element)
-  labelMaterials(box.DiceFactory)
-  return box
-})
-
 window.diceFixture = {
   host,
-  problems: () => [...problems],
+  problems,
   webglRenderer() {
     const gl = document.createElement('canvas').getContext('webgl')
     const info = gl && gl.getExtension('WEBGL_debug_renderer_info')
@@ -72,6 +50,7 @@ window.diceFixture = {
         size,
         () => {
           const doneAt = performance.now()
+          const box = sceneBox()
           resolve({
             blockMs: t1 - t0,
             restMs: restAt === null ? null : restAt - t0,
@@ -94,12 +73,15 @@ window.diceFixture = {
   },
   stop: () => renderer.stop(),
   dispose: () => renderer.dispose(),
-  sceneInfo: () => ({
-    canvases: host.querySelectorAll('canvas').length,
-    dice: box ? box.diceList.length : 0,
-    running: box ? box.running : null,
-    display: box ? { ...box.display } : null,
-  }),
+  sceneInfo() {
+    const box = sceneBox()
+    return {
+      canvases: host.querySelectorAll('canvas').length,
+      dice: box ? box.diceList.length : 0,
+      running: box ? box.running : null,
+      display: box ? { ...box.display } : null,
+    }
+  },
   loseContext() {
     const gl = host.querySelector('canvas').getContext('webgl2') || host.querySelector('canvas').getContext('webgl')
     gl.getExtension('WEBGL_lose_context').loseContext()
