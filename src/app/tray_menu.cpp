@@ -16,16 +16,16 @@ std::vector<platform::TrayMenuItem> tray_menu_items() {
   };
 }
 
-platform::TrayIconSpec tray_icon_spec(App& app, std::vector<std::uint8_t> png) {
-  platform::TrayIconSpec spec;
-  spec.id = kTrayIconId;
-  spec.png = std::move(png);
-  spec.tooltip = kTrayTooltip;
-  spec.menu = tray_menu_items();
-  spec.menu_on_left_click = false;
-  spec.on_menu = [&app](const std::string& item_id) { on_tray_menu_event(app, item_id); };
-  spec.on_event = [&app](const platform::TrayEvent& event) { shell::popover::on_tray_icon_event(app, event); };
-  return spec;
+platform::TrayIconOptions tray_icon_spec(App& app, std::vector<std::uint8_t> png) {
+  platform::TrayIconOptions icon_options;
+  icon_options.id = kTrayIconId;
+  icon_options.png = std::move(png);
+  icon_options.tooltip = kTrayTooltip;
+  icon_options.menu = tray_menu_items();
+  icon_options.menu_on_left_click = false;
+  icon_options.on_menu = [&app](const std::string& item_id) { on_tray_menu_event(app, item_id); };
+  icon_options.on_event = [&app](const platform::TrayEvent& event) { shell::popover::on_tray_icon_event(app, event); };
+  return icon_options;
 }
 
 void on_tray_menu_event(App& app, std::string_view item_id) {

@@ -15,7 +15,7 @@ inline constexpr const char* kTrayTooltip = "Dicewick";
 std::vector<platform::TrayMenuItem> tray_menu_items();
 
 // The icon with its image, tooltip, menu and handlers bound to `app`.
-platform::TrayIconSpec tray_icon_spec(App& app, std::vector<std::uint8_t> png);
+platform::TrayIconOptions tray_icon_spec(App& app, std::vector<std::uint8_t> png);
 
 // A click on a menu item. Ids are compared exactly; other ids are ignored.
 void on_tray_menu_event(App& app, std::string_view item_id);

@@ -34,7 +34,7 @@ struct TrayMenuItem {
   std::string label;
 };
 
-struct TrayIconSpec {
+struct TrayIconOptions {
   std::string id;
   std::string tooltip;
   std::vector<std::uint8_t> png;  // the icon image, decoded by the backend
@@ -51,7 +51,7 @@ class Tray {
   virtual Status create_menu(const std::vector<TrayMenuItem>& items) = 0;
   // Builds the icon (with the menu made last); fails when the image cannot be
   // decoded or the icon cannot be created.
-  virtual Status create_icon(TrayIconSpec spec) = 0;
+  virtual Status create_icon(TrayIconOptions icon_options) = 0;
   // The icon's rectangle as the notification area reports it now; none when
   // there is no such icon or it reports no rectangle.
   virtual Result<std::optional<TrayRect>> icon_rect(const std::string& id) = 0;

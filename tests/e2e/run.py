@@ -31,9 +31,9 @@ def load_cases():
     folder = os.path.join(HERE, "cases")
     for name in sorted(os.listdir(folder)):
         if name.endswith(".py") and not name.startswith("_"):
-            spec = importlib.util.spec_from_file_location(f"cases.{name[:-3]}", os.path.join(folder, name))
-            module = importlib.util.module_from_spec(spec)
-            spec.loader.exec_module(module)
+            found = importlib.util.spec_from_file_location(f"cases.{name[:-3]}", os.path.join(folder, name))
+            module = importlib.util.module_from_spec(found)
+            found.loader.exec_module(module)
 
 
 def main():

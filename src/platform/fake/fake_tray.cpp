@@ -9,11 +9,11 @@ Status FakeTray::create_menu(const std::vector<TrayMenuItem>& items) {
   return {};
 }
 
-Status FakeTray::create_icon(TrayIconSpec spec) {
+Status FakeTray::create_icon(TrayIconOptions icon_options) {
   if (icon_failure) return make_error(*icon_failure);
-  if (spec.png.empty()) return make_error("the icon image is empty");
-  calls.push_back("icon " + spec.id);
-  icons.push_back(std::move(spec));
+  if (icon_options.png.empty()) return make_error("the icon image is empty");
+  calls.push_back("icon " + icon_options.id);
+  icons.push_back(std::move(icon_options));
   return {};
 }
 
@@ -24,7 +24,7 @@ Result<std::optional<TrayRect>> FakeTray::icon_rect(const std::string& id) {
   return std::optional<TrayRect>{it->second};
 }
 
-TrayIconSpec* FakeTray::find(const std::string& icon_id) {
+TrayIconOptions* FakeTray::find(const std::string& icon_id) {
   for (auto& icon : icons) {
     if (icon.id == icon_id) return &icon;
   }

@@ -13,7 +13,7 @@ namespace dicewick::platform::fake {
 class FakeTray final : public Tray {
  public:
   Status create_menu(const std::vector<TrayMenuItem>& items) override;
-  Status create_icon(TrayIconSpec spec) override;
+  Status create_icon(TrayIconOptions icon_options) override;
   Result<std::optional<TrayRect>> icon_rect(const std::string& id) override;
 
   // Failure injection: the next and every later call fails with the text.
@@ -26,7 +26,7 @@ class FakeTray final : public Tray {
   // "menu" and "icon <id>" in the order they were made.
   std::vector<std::string> calls;
   std::vector<TrayMenuItem> menu;
-  std::vector<TrayIconSpec> icons;
+  std::vector<TrayIconOptions> icons;
 
   // A click on the menu item `id` of icon `icon_id`; false when there is no
   // such icon or it has no menu handler.
@@ -35,7 +35,7 @@ class FakeTray final : public Tray {
   bool send_event(const TrayEvent& event, const std::string& icon_id = "dicewick");
 
  private:
-  TrayIconSpec* find(const std::string& icon_id);
+  TrayIconOptions* find(const std::string& icon_id);
 };
 
 }  // namespace dicewick::platform::fake

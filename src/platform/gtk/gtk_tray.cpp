@@ -19,7 +19,7 @@ struct StatusIconTray::Icon {
   std::string id;
   GtkStatusIcon* status_icon = nullptr;
   std::unique_ptr<Menu> menu;
-  TrayIconSpec spec;
+  TrayIconOptions icon_options;
   ~Icon() {
     if (status_icon) {
       gtk_status_icon_set_visible(status_icon, FALSE);
@@ -88,9 +88,9 @@ gboolean on_button(GtkStatusIcon* status_icon, GdkEventButton* event, gpointer d
   out.x = event->x_root * scale;
   out.y = event->y_root * scale;
   if (auto rect = rect_of(status_icon)) out.rect = *rect;
-  bool left_menu = icon->spec.menu_on_left_click && out.kind == TrayEvent::Kind::Click &&
+  bool left_menu = icon->icon_options.menu_on_left_click && out.kind == TrayEvent::Kind::Click &&
                    out.button == MouseButton::Left && out.state == ButtonState::Down;
-  if (icon->spec.on_event) icon->spec.on_event(out);
+  if (icon->icon_options.on_event) icon->icon_options.on_event(out);
   if (left_menu) popup(icon, event->button, event->time);
   // The left button is ours alone; the right one goes on to "popup-menu".
   return event->button == 1 ? TRUE : FALSE;
@@ -102,7 +102,7 @@ void on_popup_menu(GtkStatusIcon*, guint button, guint activate_time, gpointer d
 
 void on_item(GtkMenuItem*, gpointer data) {
   auto* item = static_cast<ItemData*>(data);
-  if (item->icon->spec.on_menu) item->icon->spec.on_menu(item->id);
+  if (item->icon->icon_options.on_menu) item->icon->icon_options.on_menu(item->id);
 }
 
 }  // namespace
@@ -137,11 +137,11 @@ Status StatusIconTray::create_menu(const std::vector<TrayMenuItem>& items) {
   return {};
 }
 
-Status StatusIconTray::create_icon(TrayIconSpec spec) {
-  if (icons_.count(spec.id)) return make_error("a tray icon with the id " + spec.id + " exists already");
+Status StatusIconTray::create_icon(TrayIconOptions icon_options) {
+  if (icons_.count(icon_options.id)) return make_error("a tray icon with the id " + icon_options.id + " exists already");
   GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
   GError* error = nullptr;
-  bool decoded = gdk_pixbuf_loader_write(loader, spec.png.data(), spec.png.size(), &error) &&
+  bool decoded = gdk_pixbuf_loader_write(loader, icon_options.png.data(), icon_options.png.size(), &error) &&
                  gdk_pixbuf_loader_close(loader, &error);
   GdkPixbuf* pixbuf = decoded ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
   if (!pixbuf) {
@@ -153,17 +153,17 @@ Status StatusIconTray::create_icon(TrayIconSpec spec) {
     return make_error(message);
   }
   auto icon = std::make_unique<Icon>();
-  icon->id = spec.id;
+  icon->id = icon_options.id;
   icon->status_icon = gtk_status_icon_new_from_pixbuf(pixbuf);
   g_object_unref(loader);
   if (!icon->status_icon) return make_error("the tray icon cannot be created");
 
   // The menu made last serves, unless the icon names other items.
-  if (!pending_menu_ || (!spec.menu.empty() && spec.menu.size() != pending_menu_->items.size())) {
-    if (auto made = create_menu(spec.menu); !made) return made;
+  if (!pending_menu_ || (!icon_options.menu.empty() && icon_options.menu.size() != pending_menu_->items.size())) {
+    if (auto made = create_menu(icon_options.menu); !made) return made;
   }
   icon->menu = std::move(pending_menu_);
-  icon->spec = std::move(spec);
+  icon->icon_options = std::move(icon_options);
 
   GList* children = gtk_container_get_children(GTK_CONTAINER(icon->menu->widget));
   std::size_t index = 0;
@@ -175,8 +175,8 @@ Status StatusIconTray::create_icon(TrayIconSpec spec) {
   g_list_free(children);
 
   gtk_status_icon_set_name(icon->status_icon, icon->id.c_str());
-  gtk_status_icon_set_title(icon->status_icon, icon->spec.tooltip.c_str());
-  gtk_status_icon_set_tooltip_text(icon->status_icon, icon->spec.tooltip.c_str());
+  gtk_status_icon_set_title(icon->status_icon, icon->icon_options.tooltip.c_str());
+  gtk_status_icon_set_tooltip_text(icon->status_icon, icon->icon_options.tooltip.c_str());
   g_signal_connect(icon->status_icon, "button-press-event", G_CALLBACK(on_button), icon.get());
   g_signal_connect(icon->status_icon, "button-release-event", G_CALLBACK(on_button), icon.get());
   g_signal_connect(icon->status_icon, "popup-menu", G_CALLBACK(on_popup_menu), icon.get());

@@ -14,7 +14,7 @@ class StatusIconTray final : public Tray {
   StatusIconTray();
   ~StatusIconTray() override;
   Status create_menu(const std::vector<TrayMenuItem>& items) override;
-  Status create_icon(TrayIconSpec spec) override;
+  Status create_icon(TrayIconOptions icon_options) override;
   Result<std::optional<TrayRect>> icon_rect(const std::string& id) override;
 
   struct Icon;
