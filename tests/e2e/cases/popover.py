@@ -257,3 +257,66 @@ def performance_mode(ctx):
     time.sleep(0.8)
     if program.running():
         assert popover_windows(ctx), "the popover hid on a focus loss in performance mode"
+
+
+def screen_pixel(ctx, x, y):
+    """The colour on the screen at (x, y) as (r, g, b), 0-255."""
+    out = ctx.x.run(["import", "-window", "root", "-crop", f"1x1+{x}+{y}", "-depth", "8", "txt:-"]) or ""
+    for line in out.splitlines():
+        if line.startswith("0,0:") and "(" in line:
+            values = line.split("(", 1)[1].split(")", 1)[0].replace("%", "").split(",")
+            return tuple(round(float(v)) for v in values[:3])
+    return None
+
+
+# Asks for several heights in a row, a few milliseconds apart, as the page does
+# while a card opens.
+SIZE_BURST = """
+const done = arguments[arguments.length - 1];
+(async () => {
+  for (const height of arguments[0]) {
+    const r = await fetch('dicewick-ipc://localhost/set_popover_size',
+      {method: 'POST', headers: {'Content-Type': 'application/json'}, body: JSON.stringify({width: 414, height})});
+    if (!r.ok) return 'refused ' + await r.text();
+    await new Promise(resolve => setTimeout(resolve, Math.random() * 40));
+  }
+  return 'ok';
+})().then(done, e => done(String(e)));
+"""
+
+# A block in the page's top left corner, above everything, in the given colour.
+PAINT_BLOCK = """
+let block = document.getElementById('e2e-paint-block');
+if (!block) {
+  block = document.createElement('div');
+  block.id = 'e2e-paint-block';
+  block.style.cssText = 'position:fixed;left:0;top:0;width:200px;height:120px;z-index:2147483647';
+  document.body.appendChild(block);
+}
+block.style.background = arguments[0];
+return true;
+"""
+
+
+@case("popover-repaints-after-being-resized")
+def repaints_after_resize(ctx):
+    """A page that changes what it shows right after asking for new sizes is
+    still painted on the screen: resizing the shown window leaves its updates
+    running."""
+    driver = page_session(ctx)
+    colours = (("rgb(255, 0, 0)", (255, 0, 0)), ("rgb(0, 0, 255)", (0, 0, 255)))
+    for round_ in range(12):
+        height = (480, 520)[round_ % 2]
+        answer = driver.async_script(SIZE_BURST, [height - 60, height - 40, height - 20, height])
+        assert answer == "ok", answer
+        css, rgb = colours[round_ % 2]
+        driver.script(PAINT_BLOCK, css)
+        # The page asks for its own height again once the window has changed;
+        # any height will do, the block must reach the screen.
+        window = wait_until(lambda: popover_windows(ctx), 5, "the popover")[0]
+        where = (window["x"] + 100, window["y"] + 60)
+        try:
+            wait_until(lambda: screen_pixel(ctx, *where) == rgb, 2, f"the page's {css} block on the screen")
+        except CaseFailure as failure:
+            ctx.screenshot(f"unpainted-{round_}")
+            raise CaseFailure(f"round {round_}: {failure}; the screen shows {screen_pixel(ctx, *where)}")
