@@ -173,12 +173,19 @@ def size_follows_the_page(ctx):
     area = work_area(ctx)
     tallest = area["height"] - 2 * MARGIN
     for asked, expected in ((2000, tallest), (300, 300), (480, 480)):
-        answer = driver.async_script(INVOKE, "set_popover_size", {"width": 414, "height": asked})
-        assert answer == {"ok": {"width": 414, "height": expected}}, f"asked {asked}: {answer}"
-        try:
-            wait_until(lambda: popover_size(ctx) == (414, expected), 5, f"the window to be 414 x {expected}")
-        except CaseFailure as failure:
-            raise CaseFailure(f"{failure}; it is {popover_size(ctx)}")
+        # Our request goes to the native half behind the page's back; the page
+        # may measure itself once more after the window changed and ask for its
+        # own height again. The newest request wins, so a lost race is asked again.
+        for attempt in range(3):
+            answer = driver.async_script(INVOKE, "set_popover_size", {"width": 414, "height": asked})
+            assert answer == {"ok": {"width": 414, "height": expected}}, f"asked {asked}: {answer}"
+            try:
+                wait_until(lambda: popover_size(ctx) == (414, expected), 2 if attempt < 2 else 5,
+                           f"the window to be 414 x {expected}")
+                break
+            except CaseFailure as failure:
+                if attempt == 2:
+                    raise CaseFailure(f"{failure}; it is {popover_size(ctx)}")
     refused = driver.async_script(INVOKE, "set_popover_size", {"width": 0, "height": 480})
     assert refused == {"refused": "Popover size must be a positive number."}, refused
     assert popover_size(ctx) == (414, 480)
