@@ -43,6 +43,8 @@ build_packages=(
 run_packages=(
   xvfb trayer openbox xdotool x11-utils imagemagick xclip dbus gnome-keyring
   libsecret-tools webkit2gtk-driver chromium
+  minisign lame sox gstreamer1.0-plugins-good gstreamer1.0-pulseaudio
+  pulseaudio pulseaudio-utils
 )
 
 missing=()
