@@ -7,9 +7,26 @@ export function acceptanceBound(sides) {
   return WORD_RANGE - (WORD_RANGE % sides)
 }
 
-const cryptoFill = (buffer) => globalThis.crypto.getRandomValues(buffer)
+// Words are read from the source this many at a time: one call to the source costs about as
+// much as a hundred draws from the pool.
+export const POOL_WORDS = 256
 
-export function createDieRoller(fill = cryptoFill) {
+// A fill function for createDieRoller: hands out the words of a pool one at a time, each word
+// once, and refills the whole pool from the source when it is used up.
+export function pooledFill(size = POOL_WORDS, source = (words) => globalThis.crypto.getRandomValues(words)) {
+  const pool = new Uint32Array(size)
+  let next = size
+  return (buffer) => {
+    if (next === size) {
+      source(pool)
+      next = 0
+    }
+    buffer[0] = pool[next++]
+    return buffer
+  }
+}
+
+export function createDieRoller(fill = pooledFill()) {
   const buffer = new Uint32Array(1)
   return {
     face(sides) {
