@@ -47,6 +47,23 @@ void make_secure(WebKitWebContext* context, std::string_view scheme) {
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, name.c_str());
 }
 
+// The window and the view in the page's own background colour: GTK and
+// WebKit paint an area the page has not drawn yet (a window that grows, the
+// moments before the first frame) in theirs, white by default.
+void paint_page_background(GtkWidget* window, WebKitWebView* view) {
+  GdkRGBA colour{};
+  std::string spec(manifest::kPageBackground);
+  if (!gdk_rgba_parse(&colour, spec.c_str())) return;
+  webkit_web_view_set_background_color(view, &colour);
+  GtkCssProvider* provider = gtk_css_provider_new();
+  std::string css = "window { background-color: " + spec + "; }";
+  if (gtk_css_provider_load_from_data(provider, css.c_str(), -1, nullptr)) {
+    gtk_style_context_add_provider(gtk_widget_get_style_context(window), GTK_STYLE_PROVIDER(provider),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  }
+  g_object_unref(provider);
+}
+
 bool is_own_address(const char* uri) { return uri && std::string_view(uri).starts_with(own_page_prefix()); }
 
 // WebKitGTK sets metaKey only from GDK_META_MASK, which X keymaps give to
@@ -104,6 +121,7 @@ PopoverWindow::PopoverWindow(WebKitWebContext* context, CommandChannel& channel,
   webkit_settings_set_enable_developer_extras(settings, options_.automation ? TRUE : FALSE);
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, options_.automation ? TRUE : FALSE);
   gtk_widget_set_size_request(GTK_WIDGET(view_), static_cast<gint>(record.width), static_cast<gint>(record.height));
+  paint_page_background(window_, view_);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   gtk_widget_show(GTK_WIDGET(view_));
   channel_.set_view(view_, record.label);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "manifest/manifest.hpp"
+
 namespace dicewick::manifest {
 namespace {
 
@@ -87,6 +89,25 @@ TEST(AssetLookup, TheProgramsOwnPageIsEmbedded) {
     EXPECT_EQ(asset.value().path, embedded::kAssets[i].path);
     EXPECT_EQ(asset.value().bytes.size(), embedded::kAssets[i].original_size);
   }
+}
+
+TEST(EmbeddedPage, StylesheetPaintsThePageInTheWindowsBackgroundColour) {
+  // The window and the web view are painted in kPageBackground before the
+  // page draws; the page's own background must be the same colour.
+  std::string wanted = "--panel:" + std::string(kPageBackground);
+  bool found = false;
+  for (std::size_t i = 0; i < embedded::kAssetCount; ++i) {
+    std::string_view path = embedded::kAssets[i].path;
+    if (!path.ends_with(".css")) continue;
+    auto asset = find_asset(path);
+    ASSERT_TRUE(asset.ok()) << path;
+    std::string css;
+    for (char c : asset.value().bytes) {
+      if (c != ' ') css += c;
+    }
+    found = found || css.find(wanted) != std::string::npos;
+  }
+  EXPECT_TRUE(found) << "no stylesheet sets " << wanted;
 }
 
 }  // namespace
