@@ -137,6 +137,15 @@ class DesktopApplication final : public Application {
   bool automation_;
 };
 
+// WebKit paints pages with the GPU through OpenGL by default. Where OpenGL is
+// the software rasteriser (llvmpipe: no GPU driver, a virtual machine), that
+// painting spreads over every core and a popover of a hundred dice misses
+// frames whenever the machine is busy; Skia on the CPU paints the small page
+// in a fraction of the time, on any machine. WebGL (the 3D dice) and the
+// compositing stay on OpenGL. Set before any thread starts (setenv is not
+// thread-safe); a value the user set wins.
+void paint_pages_on_the_cpu() { g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE); }
+
 class GtkFrameworkBuilder final : public FrameworkBuilder {
  public:
   explicit GtkFrameworkBuilder(DesktopOptions options) : options_(std::move(options)) {}
@@ -172,6 +181,7 @@ class GtkFrameworkBuilder final : public FrameworkBuilder {
     // Global hot keys (root-window key grabs) and the XEmbed tray icon need
     // X11; in a Wayland session that is XWayland.
     gdk_set_allowed_backends("x11");
+    paint_pages_on_the_cpu();
     if (!gtk_init_check(nullptr, nullptr)) return make_error("cannot open the display");
     auto desktop = std::make_unique<GtkDesktop>(*loop, context.opener_roots);
     auto app = std::make_unique<DesktopApplication>(std::move(desktop), std::move(instance), std::move(context),
