@@ -1,0 +1,59 @@
+// What follows each roll: the dice store hears of it synchronously, before anything renders;
+// once the result is revealed it is announced through the live region. Texts the session store
+// speaks are announced there too, emptied first so a repeated text is read again.
+import { nextTick, ref, watch } from 'vue'
+import { useSessionStore } from '../stores/session.js'
+import { useDiceStore } from '../stores/dice.js'
+import { spokenResult } from '../roll/resultTexts.js'
+import { systemReducedMotion } from './reducedMotion.js'
+
+export function useRollFanOut() {
+  const session = useSessionStore()
+  const dice = useDiceStore()
+  const liveText = ref('')
+
+  watch(
+    () => session.rollCount,
+    (count) => {
+      session.linkNotUnderstood = false
+      const last = session.last
+      const diceCount = last ? last.dice.length : 0
+      dice.rolled(count, diceCount > 0, {
+        reducedMotion: systemReducedMotion(),
+        diceInView: session.view === 'quick' || session.view === 'builder',
+      })
+    },
+    { flush: 'sync' },
+  )
+
+  watch(
+    () => session.view,
+    (view) => {
+      if (view !== 'quick') dice.unwatched()
+    },
+  )
+
+  // A result held back by the 3D throw is announced once it shows.
+  watch(
+    () => [session.rollCount, dice.resultHidden],
+    ([count, hidden]) => {
+      liveText.value = ''
+      if (hidden || count === 0) return
+      nextTick(() => {
+        if (session.rollCount === count && !dice.resultHidden) liveText.value = session.last ? spokenResult(session.last) : ''
+      })
+    },
+  )
+
+  watch(
+    () => session.spoken,
+    (spoken) => {
+      liveText.value = ''
+      nextTick(() => {
+        if (session.spoken === spoken) liveText.value = spoken.text
+      })
+    },
+  )
+
+  return { liveText }
+}
