@@ -11,6 +11,7 @@ import {
   setSharing,
   shareRoll,
 } from '../bridge/index.js'
+import { answerOf } from './answerOf.js'
 
 export const webhookHost = 'discord.com'
 
@@ -55,14 +56,6 @@ export function rolledDiceOf(result) {
     expression: typeof action.expression === 'string' ? action.expression : '',
     mode: result.mode,
     values: result.dice.map((die) => die.value),
-  }
-}
-
-async function answerOf(command, fallback) {
-  try {
-    return await command()
-  } catch {
-    return fallback
   }
 }
 

@@ -5,6 +5,7 @@ import { nextTick, ref, watch } from 'vue'
 import { appInfo, checkForUpdate, installUpdate, restartForUpdate, updateCheckDue } from '../bridge/index.js'
 import { websiteUrl } from '../links/openers.js'
 import { useSessionStore } from './session.js'
+import { answerOf } from './answerOf.js'
 
 export const updateTexts = Object.freeze({
   checkFailed: "Couldn't check for updates. Try again later.",
@@ -30,14 +31,6 @@ export async function waitForRolls(session) {
         { flush: 'sync' },
       )
     })
-  }
-}
-
-async function answerOf(command, fallback) {
-  try {
-    return await command()
-  } catch {
-    return fallback
   }
 }
 
