@@ -11,6 +11,8 @@ import { useSettingsStore } from '../stores/settings.js'
 import { useBuilderStore } from '../stores/builder.js'
 import { useDiceStore } from '../stores/dice.js'
 import { useAppearanceStore } from '../stores/appearance.js'
+import { useShareStore } from '../stores/share.js'
+import { useUpdatesStore } from '../stores/updates.js'
 import { performRoll } from '../roll/performRoll.js'
 import { runPerfReport } from '../perf/perfRun.js'
 import { closePicker } from '../picker/guard.js'
@@ -57,12 +59,16 @@ function setup({ answers = {}, hold = [] } = {}) {
     builder: useBuilderStore(),
     dice: useDiceStore(),
     appearance: useAppearanceStore(),
+    share: useShareStore(),
+    updates: useUpdatesStore(),
   }
   record(log, stores.favorites, ['hydrate'])
   record(log, stores.settings, ['hydrate', 'hydrateLinks'])
   record(log, stores.builder, ['hydrateLastCustom'])
   record(log, stores.dice, ['hydrate', 'rolled', 'unwatched', 'catchUp', 'markUnavailable'])
   record(log, stores.appearance, ['hydrate', 'clearPreviews', 'loadTrayImage'])
+  record(log, stores.share, ['load', 'rolled', 'revealed', 'clearNotice', 'saveNameDraft'])
+  record(log, stores.updates, ['launch'])
   closePicker.mockClear()
   closePicker.mockImplementation(() => log.push(['closePicker']))
   runPerfReport.mockClear()
@@ -101,7 +107,7 @@ describe('start sequence', () => {
     expect(document.body.dataset.ready).toBe(undefined)
     fake.held('load_state')[0].resolve(storedState())
     await flushPromises()
-    expect(fake.names().slice(6)).toEqual(['take_pending_roll', 'perf_mode'])
+    expect(fake.names().slice(6, 10)).toEqual(['take_pending_roll', 'perf_mode', 'discord_status', 'app_info'])
     expect(document.body.dataset.ready).toBe('true')
   })
 
@@ -112,7 +118,8 @@ describe('start sequence', () => {
     const { log, stores, fake } = await start({ answers: { load_state: state } })
     expect(log.map((e) => e[0])).toEqual([
       'favorites.hydrate', 'settings.hydrate', 'settings.hydrateLinks', 'builder.hydrateLastCustom',
-      'dice.hydrate', 'appearance.hydrate', 'appearance.loadTrayImage',
+      'dice.hydrate', 'appearance.hydrate',
+      'share.load', 'updates.launch', 'appearance.loadTrayImage',
     ])
     expect(log[0]).toEqual(['favorites.hydrate', state.favorites, ['seed-stealth']])
     expect(log[1]).toEqual(['settings.hydrate', 'Alt+Shift+D', { kind: 'registered', accelerator: 'Alt+Shift+D' }])
@@ -135,7 +142,7 @@ describe('start sequence', () => {
 
   it('a failed load keeps the defaults, says so for good, and still starts the services', async () => {
     const { log, wrapper, stores } = await start({ answers: { load_state: rejects('cannot find the data folder') } })
-    expect(log.map((e) => e[0])).toEqual(['dice.hydrate', 'appearance.loadTrayImage'])
+    expect(log.map((e) => e[0])).toEqual(['dice.hydrate', 'share.load', 'updates.launch', 'appearance.loadTrayImage'])
     expect(log[0]).toEqual(['dice.hydrate', null, false])
     expect(stores.favorites.items).toEqual([])
     expect(wrapper.find('.status').text()).toBe(statusMessages.loadFailed)
@@ -149,7 +156,7 @@ describe('start sequence', () => {
   it('in performance mode gives up the 3D dice and runs the report instead of the services', async () => {
     const { log, fake } = await start({ answers: { perf_mode: true } })
     expect(log.map((e) => e[0]).slice(-2)).toEqual(['dice.markUnavailable', 'runPerfReport'])
-    expect(log.some((e) => e[0] === 'appearance.loadTrayImage')).toBe(false)
+    expect(log.some((e) => e[0] === 'share.load' || e[0] === 'updates.launch' || e[0] === 'appearance.loadTrayImage')).toBe(false)
     const [{ performRoll: roll, sendPerfReport }] = runPerfReport.mock.calls[0]
     expect(roll).toBe(performRoll)
     await sendPerfReport('[]')
@@ -158,7 +165,7 @@ describe('start sequence', () => {
 
   it('a failed perf_mode goes on with the normal start', async () => {
     const { log } = await start({ answers: { perf_mode: rejects('x') } })
-    expect(log.some((e) => e[0] === 'appearance.loadTrayImage')).toBe(true)
+    expect(log.map((e) => e[0]).slice(-3)).toEqual(['share.load', 'updates.launch', 'appearance.loadTrayImage'])
   })
 
   it('a performance run that fails goes on with the normal start', async () => {
@@ -323,7 +330,9 @@ describe('native events', () => {
     const c = await start()
     c.log.length = 0
     c.fake.emit('popover-visibility', false)
-    expect(c.log.map((e) => e[0])).toEqual(['closePicker', 'appearance.clearPreviews', 'dice.unwatched'])
+    expect(c.log.map((e) => e[0])).toEqual([
+      'closePicker', 'appearance.clearPreviews', 'share.clearNotice', 'share.saveNameDraft', 'dice.unwatched',
+    ])
     c.log.length = 0
     c.fake.emit('popover-visibility', true)
     expect(c.log.map((e) => e[0])).toEqual(['dice.catchUp'])
@@ -383,13 +392,16 @@ describe('native events', () => {
 })
 
 describe('rolls, the live region and the status line', () => {
-  it('tells the dice before rendering, and clears a link message', async () => {
+  it('tells the dice, then sharing, before rendering, and clears a link message', async () => {
     const c = await start()
     c.log.length = 0
     c.session.linkNotUnderstood = true
     await performRoll({ name: '', expression: '1d20', mode: 'normal' }, fixed(20))
     expect(c.session.linkNotUnderstood).toBe(false)
-    expect(c.log[0]).toEqual(['dice.rolled', 1, true, { reducedMotion: false, diceInView: true }])
+    expect(c.log.slice(0, 2)).toEqual([
+      ['dice.rolled', 1, true, { reducedMotion: false, diceInView: true }],
+      ['share.rolled', 1, c.session.last],
+    ])
   })
 
   it('passes whether the dice can be seen', async () => {
@@ -406,9 +418,11 @@ describe('rolls, the live region and the status line', () => {
     await flushPromises()
     expect(c.stores.dice.resultHidden).toBe(true)
     expect(live()).toBe('')
+    expect(c.log.some((e) => e[0] === 'share.revealed')).toBe(false)
     c.stores.dice.settled(1)
     await flushPromises()
     expect(live()).toBe('Fireball: 24. 1, 2, 3, 4, 5, 6, 1, 2.')
+    expect(c.log.filter((e) => e[0] === 'share.revealed')).toEqual([['share.revealed', 1]])
   })
 
   it('empties the live region before a repeated message so it is read again', async () => {
@@ -436,13 +450,14 @@ describe('rolls, the live region and the status line', () => {
     expect(c.wrapper.find('.status').text()).toBe(statusMessages.saveFailed)
   })
 
-  it('joins a save failure, the load message and a link message in that order', async () => {
+  it('joins a save failure, the load message, a link message and a share notice in that order', async () => {
     const c = await start({ answers: { load_state: storedState({ recovered: ['favorites.json'] }) } })
     c.stores.appearance.saveFailed = true
+    c.stores.share.notice = 'Discord is slowing us down.'
     c.session.linkNotUnderstood = true
     await nextTick()
     expect(c.wrapper.find('.status').text()).toBe(
-      [statusMessages.saveFailed, statusMessages.recovered, statusMessages.linkNotUnderstood].join(' '),
+      [statusMessages.saveFailed, statusMessages.recovered, statusMessages.linkNotUnderstood, 'Discord is slowing us down.'].join(' '),
     )
   })
 })

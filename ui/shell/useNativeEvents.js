@@ -5,6 +5,7 @@ import { useSessionStore, viewNames } from '../stores/session.js'
 import { useFavoritesStore } from '../stores/favorites.js'
 import { useDiceStore } from '../stores/dice.js'
 import { useAppearanceStore } from '../stores/appearance.js'
+import { useShareStore } from '../stores/share.js'
 import { onPopoverVisibility, onPendingRoll, onFavoriteShortcutsUnavailable, onNavigate } from '../bridge/events.js'
 import { closePicker } from '../picker/guard.js'
 
@@ -19,6 +20,7 @@ export function useNativeEvents({ pending, throwController }) {
   const favorites = useFavoritesStore()
   const dice = useDiceStore()
   const appearance = useAppearanceStore()
+  const share = useShareStore()
 
   let unmounted = false
   const unlisteners = []
@@ -29,6 +31,8 @@ export function useNativeEvents({ pending, throwController }) {
       closePicker()
       appearance.clearPreviews()
       session.linkNotUnderstood = false
+      share.clearNotice()
+      share.saveNameDraft()
     }
     if (visible) dice.catchUp()
     else dice.unwatched()

@@ -1,15 +1,17 @@
-// What follows each roll: the dice store hears of it synchronously, before anything renders;
-// once the result is revealed it is announced through the live region. Texts the session store
+// What follows each roll: the dice store, then sharing, hear of it synchronously, before anything
+// renders; once the result is revealed it is shared and announced through the live region. Texts the session store
 // speaks are announced there too, emptied first so a repeated text is read again.
 import { nextTick, ref, watch } from 'vue'
 import { useSessionStore } from '../stores/session.js'
 import { useDiceStore } from '../stores/dice.js'
+import { useShareStore } from '../stores/share.js'
 import { spokenResult } from '../roll/resultTexts.js'
 import { systemReducedMotion } from './reducedMotion.js'
 
 export function useRollFanOut() {
   const session = useSessionStore()
   const dice = useDiceStore()
+  const share = useShareStore()
   const liveText = ref('')
 
   watch(
@@ -22,6 +24,7 @@ export function useRollFanOut() {
         reducedMotion: systemReducedMotion(),
         diceInView: session.view === 'quick' || session.view === 'builder',
       })
+      share.rolled(count, last)
     },
     { flush: 'sync' },
   )
@@ -39,6 +42,7 @@ export function useRollFanOut() {
     ([count, hidden]) => {
       liveText.value = ''
       if (hidden || count === 0) return
+      share.revealed(count)
       nextTick(() => {
         if (session.rollCount === count && !dice.resultHidden) liveText.value = session.last ? spokenResult(session.last) : ''
       })

@@ -6,6 +6,8 @@ import { useSettingsStore } from '../stores/settings.js'
 import { useBuilderStore } from '../stores/builder.js'
 import { useDiceStore } from '../stores/dice.js'
 import { useAppearanceStore } from '../stores/appearance.js'
+import { useShareStore } from '../stores/share.js'
+import { useUpdatesStore } from '../stores/updates.js'
 import { loadState, getShortcutStatus, isPerfMode, sendPerfReport } from '../bridge/commands.js'
 import { performRoll } from '../roll/performRoll.js'
 import { runPerfReport } from '../perf/perfRun.js'
@@ -18,6 +20,8 @@ export function useStartSequence({ pending, throwController }) {
   const builder = useBuilderStore()
   const dice = useDiceStore()
   const appearance = useAppearanceStore()
+  const share = useShareStore()
+  const updates = useUpdatesStore()
 
   const loadFailed = ref(false)
   const recovered = ref(false)
@@ -36,6 +40,8 @@ export function useStartSequence({ pending, throwController }) {
 
   // Each is started without waiting for the one before.
   function startServices() {
+    share.load()
+    updates.launch()
     throwController.warm()
     appearance.loadTrayImage()
   }

@@ -5,11 +5,13 @@ import { useFavoritesStore } from '../stores/favorites.js'
 import { useSettingsStore } from '../stores/settings.js'
 import { useDiceStore } from '../stores/dice.js'
 import { useAppearanceStore } from '../stores/appearance.js'
+import { useShareStore } from '../stores/share.js'
 import { statusText } from './statusLine.js'
 
 // loadFailed, recovered: the start sequence's refs.
 export function useStatusLine({ loadFailed, recovered }) {
   const session = useSessionStore()
+  const share = useShareStore()
   const savingStores = [useFavoritesStore(), useSettingsStore(), useDiceStore(), useAppearanceStore()]
 
   return computed(() =>
@@ -18,6 +20,7 @@ export function useStatusLine({ loadFailed, recovered }) {
       loadFailed: loadFailed.value,
       recovered: recovered.value,
       linkNotUnderstood: session.linkNotUnderstood,
+      notice: share.notice,
     }),
   )
 }
