@@ -37,6 +37,9 @@ export function useNativeEvents({ pending, throwController }) {
     if (visible) dice.catchUp()
     else dice.unwatched()
     throwController.setVisible(visible)
+    // The 3D engine starts when the popover is first shown with 3D on (or at the first throw),
+    // never at login: until then the program costs what a bare web view costs.
+    if (visible) throwController.warm()
   }
 
   function onNavigateTo(view) {

@@ -24,7 +24,7 @@ export function useShell({ frame, panel, content, parkingSlot }) {
   const { throwController } = useDiceScene({ parkingSlot, setWidth: size.setWidth })
   useDocumentListeners()
   const pending = usePendingRolls()
-  const { loadFailed, recovered } = useStartSequence({ pending, throwController })
+  const { loadFailed, recovered } = useStartSequence({ pending })
   useNativeEvents({ pending, throwController })
   const { liveText } = useRollFanOut()
   const status = useStatusLine({ loadFailed, recovered })

@@ -13,8 +13,8 @@ import { performRoll } from '../roll/performRoll.js'
 import { runPerfReport } from '../perf/perfRun.js'
 import { systemReducedMotion } from './reducedMotion.js'
 
-// pending: usePendingRolls' answer; throwController: the 3D scene's, warmed once the page runs.
-export function useStartSequence({ pending, throwController }) {
+// pending: usePendingRolls' answer.
+export function useStartSequence({ pending }) {
   const favorites = useFavoritesStore()
   const settings = useSettingsStore()
   const builder = useBuilderStore()
@@ -42,7 +42,6 @@ export function useStartSequence({ pending, throwController }) {
   function startServices() {
     share.load()
     updates.launch()
-    throwController.warm()
     appearance.loadTrayImage()
   }
 
