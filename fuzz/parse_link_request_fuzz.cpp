@@ -7,7 +7,7 @@
 
 #include "links/expression.hpp"
 #include "links/link_request.hpp"
-#include "text/utf8.hpp"
+#include "base/text/utf8.hpp"
 
 using namespace dicewick;
 

@@ -4,10 +4,11 @@
 
 #include "links/links_state.hpp"
 #include "persist/persist_state.hpp"
-#include "shell/pending_state.hpp"
-#include "shell/picker_state.hpp"
-#include "shell/popover_state.hpp"
-#include "shell/shortcut_state.hpp"
+#include "shell/pending/state.hpp"
+#include "shell/picker/state.hpp"
+#include "shell/popover/state.hpp"
+#include "shell/favorite_shortcuts/state.hpp"
+#include "shell/shortcut/state.hpp"
 
 namespace dicewick::app {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/app.hpp"
+#include "runtime/app.hpp"
 #include "platform/framework.hpp"
 
 namespace dicewick::app {

@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/app.hpp"
+#include "runtime/app.hpp"
 #include "platform/tray.hpp"
 
 namespace dicewick::app {

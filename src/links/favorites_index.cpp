@@ -1,7 +1,7 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
-#include "app/app.hpp"
+#include "runtime/app.hpp"
 #include "links/links_state.hpp"
 
 namespace dicewick::links {

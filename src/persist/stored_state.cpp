@@ -6,7 +6,7 @@
 #include "persist/media_limits.hpp"
 #include "persist/persist_state.hpp"
 #include "persist/settings_file.hpp"
-#include "text/utf8.hpp"
+#include "base/text/utf8.hpp"
 
 namespace dicewick::persist {
 

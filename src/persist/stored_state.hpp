@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/app.hpp"
+#include "runtime/app.hpp"
 #include "persist/records.hpp"
 
 namespace dicewick::persist {

@@ -1,6 +1,6 @@
 #include "platform/posix/unix_single_instance.hpp"
 
-#include "core/posix_io.hpp"
+#include "base/posix_io.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -14,7 +14,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "text/utf8.hpp"
+#include "base/text/utf8.hpp"
 
 namespace dicewick::platform::posix {
 

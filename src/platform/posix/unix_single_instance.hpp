@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/result.hpp"
+#include "base/result.hpp"
 #include "platform/event_loop.hpp"
 #include "platform/single_instance.hpp"
 

@@ -5,7 +5,7 @@
 #include "app/second_instance.hpp"
 #include "links/links_state.hpp"
 #include "platform/fake/fake_desktop.hpp"
-#include "shell/pending.hpp"
+#include "shell/pending/pending.hpp"
 
 namespace dicewick::links {
 namespace {

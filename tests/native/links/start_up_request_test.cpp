@@ -6,8 +6,8 @@
 #include "app/setup.hpp"
 #include "links/links_state.hpp"
 #include "platform/fake/fake_desktop.hpp"
-#include "shell/pending.hpp"
-#include "shell/shortcut.hpp"
+#include "shell/pending/pending.hpp"
+#include "shell/shortcut/shortcut.hpp"
 
 namespace dicewick::links {
 namespace {
