@@ -14,8 +14,11 @@ namespace dicewick::app {
 
 namespace {
 
-// Each state starts as its type's default value, which is its documented
-// initial value (requested size 414 x 480, links allowed and not ready, ...).
+// Each state starts as its type's default value: the popover asked for 414 x
+// 480 with no anchor or placement, no picker open, the main shortcut invalid
+// with nothing registered, no favourite shortcuts, an empty pending slot,
+// links allowed but not ready with no favourites, throttles or errors, and
+// no files set aside.
 template <class T>
 StateRegistration registration(std::string name) {
   auto install = [name](StateStore& store) { store.manage(std::make_shared<T>(), name); };

@@ -6,8 +6,11 @@ namespace dicewick::perf {
 
 inline constexpr const char* kReportRefused = "the performance report is not in the documented format";
 
-// True when `report` is a failure report ("failed: " and more) or exactly the
-// two samples for 1d20 and 100d6 in the documented form.
+// True when `report` (at most 200 code points, no control character) is a
+// failure report ("failed: " and more) or a JSON array of exactly two
+// samples, 1d20 then 100d6, each {"expression", "runs", "p50", "p95", "max"}
+// (or those five values as an array), runs a positive whole number, times
+// finite and not negative, no key repeated.
 bool report_is_valid(std::string_view report);
 
 }  // namespace dicewick::perf

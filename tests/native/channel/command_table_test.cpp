@@ -207,7 +207,7 @@ TEST(CommandTableTest, RepeatedNameKeepsTheFirstEntry) {
   EXPECT_EQ(table.find("app_info")->runs, Runs::Main);
 }
 
-// The program's table holds only the page's documented commands, each
+// The program's table holds only the commands the page calls, each
 // registered once, and runs exactly the four long ones as tasks.
 TEST(ProgramCommandsTest, OnlyKnownNamesWithTheirPlaceToRun) {
   const std::set<std::string> main_commands = {

@@ -100,6 +100,52 @@ TEST(UnixSingleInstance, SecondStartHandsItsArgumentsToTheFirst) {
   EXPECT_EQ(received[1].second, "/two");
 }
 
+TEST(InstanceRequest, AnOversizedRequestIsCutToWhatAHandOverCarries) {
+  const std::string folder = "/home/u";
+  const InstanceRequest small{{"roll", "2d6"}, folder};
+  EXPECT_EQ(fit_request(small).args, small.args);
+  const InstanceRequest cases[] = {
+      {{"dicewick", std::string(kMaxRequestBytes, 'a'), "tail"}, folder},
+      {std::vector<std::string>(kMaxRequestBytes / 8, "abcd"), folder},
+  };
+  for (const auto& request : cases) {
+    const InstanceRequest fitted = fit_request(request);
+    auto encoded = encode_request(fitted);
+    ASSERT_TRUE(encoded.ok()) << encoded.error().message;
+    EXPECT_GT(encoded.value().size(), kMaxRequestBytes - 8);
+    EXPECT_EQ(fitted.working_folder, folder);
+    ASSERT_FALSE(fitted.args.empty());
+    EXPECT_EQ(fitted.args.front(), request.args.front());
+    EXPECT_LE(fitted.args.size(), request.args.size());
+  }
+}
+
+// The first start reads its own long command line itself; a later one hands
+// over what fits and ends as a second start.
+TEST(UnixSingleInstance, ArgumentsBeyondTheHandOverLimitStartAndHandOver) {
+  PrivateFolder folder;
+  fake::FakeClock clock;
+  fake::FakeEventLoop loop(clock);
+  const std::vector<std::string> long_args{"dicewick", std::string(kMaxRequestBytes + 10, 'x')};
+  std::vector<std::vector<std::string>> received;
+  UnixSingleInstance first(loop, "test", folder.path());
+  auto role = first.acquire(long_args, "/one", [&](std::vector<std::string> args, std::string) {
+    received.push_back(std::move(args));
+  });
+  ASSERT_TRUE(role.ok()) << role.error().message;
+  EXPECT_EQ(role.value(), InstanceRole::Primary);
+
+  UnixSingleInstance second(loop, "test", folder.path());
+  auto second_role = second.acquire(long_args, "/two", [](auto, auto) { ADD_FAILURE(); });
+  ASSERT_TRUE(second_role.ok()) << second_role.error().message;
+  EXPECT_EQ(second_role.value(), InstanceRole::Secondary);
+  loop.drain();
+  ASSERT_EQ(received.size(), 1u);
+  ASSERT_EQ(received[0].size(), 2u);
+  EXPECT_EQ(received[0][0], "dicewick");
+  EXPECT_GT(received[0][1].size(), kMaxRequestBytes / 2);
+}
+
 TEST(UnixSingleInstance, StaleSocketOfACrashedInstanceIsReplaced) {
   PrivateFolder folder;
   fake::FakeClock clock;

@@ -5,6 +5,7 @@
 #include "app/second_instance.hpp"
 #include "links/links_state.hpp"
 #include "platform/fake/fake_desktop.hpp"
+#include "platform/posix/unix_single_instance.hpp"
 #include "shell/pending/pending.hpp"
 
 namespace dicewick::links {
@@ -34,6 +35,17 @@ TEST_F(SecondStart, UnrelatedWordsAreARequestWithTheirError) {
   app::on_second_instance(app, {"/usr/bin/dicewick", "hello", "world"}, "/home");
   EXPECT_EQ(take(), R"({"kind":"not_understood"})");
   EXPECT_EQ(links().last_error, (std::pair{LinkError::UnknownArguments, std::size_t{10}}));
+}
+
+// A second start longer than a hand-over carries sends what fits: still a
+// request, a too long one, which the page hears as not understood.
+TEST_F(SecondStart, ACommandLineCutAtTheHandOverLimitIsTooLong) {
+  const auto fitted =
+      platform::posix::fit_request({{"/usr/bin/dicewick", "roll", std::string(70'000, '1')}, "/home"});
+  app::on_second_instance(app, fitted.args, "/home");
+  ASSERT_TRUE(links().last_error.has_value());
+  EXPECT_EQ(links().last_error->first, LinkError::TooLong);
+  EXPECT_EQ(take(), R"({"kind":"not_understood"})");
 }
 
 TEST_F(SecondStart, ForwardedBytesAreReadAsRepairedText) {
