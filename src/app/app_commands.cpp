@@ -1,8 +1,8 @@
 #include "app/app_commands.hpp"
 
-#include "runtime/quit.hpp"
-#include "base/json.hpp"
 #include "app/manifest.hpp"
+#include "base/json.hpp"
+#include "runtime/quit.hpp"
 #include "shell/updates/updater_config.hpp"
 
 namespace dicewick::app {

@@ -2,8 +2,8 @@
 // Commands about the application as a whole: quitting and what this build is.
 #include <string>
 
-#include "runtime/app.hpp"
 #include "app/build_environment.hpp"
+#include "runtime/app.hpp"
 #include "runtime/commands.hpp"
 
 namespace dicewick::app {

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "runtime/app.hpp"
 #include "app/build_environment.hpp"
 #include "links/link_request.hpp"
 #include "links/links_state.hpp"
 #include "persist/records_fwd.hpp"
+#include "runtime/app.hpp"
 #include "shell/shortcut/state.hpp"
 #include "shell/updates/updater_config.hpp"
 

@@ -4,13 +4,13 @@
 #include <memory>
 #include <optional>
 
+#include "app/commands.hpp"
 #include "app/hooks.hpp"
 #include "app/large_stack_thread.hpp"
 #include "app/managed_states.hpp"
 #include "app/run_events.hpp"
 #include "app/second_instance.hpp"
 #include "app/setup.hpp"
-#include "app/commands.hpp"
 #include "perf/mode.hpp"
 #include "shell/popover/events.hpp"
 

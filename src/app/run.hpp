@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "app/build_environment.hpp"
-#include "base/result.hpp"
-#include "runtime/commands.hpp"
 #include "app/manifest.hpp"
+#include "base/result.hpp"
 #include "platform/framework.hpp"
+#include "runtime/commands.hpp"
 
 namespace dicewick {
 

@@ -1,11 +1,11 @@
 // The commands through which the page stores its choices.
-#include "platform/call_args.hpp"
 #include "app/commands.hpp"
 #include "links/links_state.hpp"
-#include "persist/folder_lock.hpp"
 #include "persist/favorites_file.hpp"
+#include "persist/folder_lock.hpp"
 #include "persist/settings_file.hpp"
 #include "persist/stored_state.hpp"
+#include "platform/call_args.hpp"
 #include "shell/favorite_shortcuts/favorite_shortcuts.hpp"
 
 namespace dicewick::app {

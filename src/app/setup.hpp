@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/app.hpp"
 #include "app/build_environment.hpp"
+#include "runtime/app.hpp"
 #include "shell/shortcut/state.hpp"
 #include "shell/updates/updater_config.hpp"
 

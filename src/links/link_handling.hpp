@@ -5,9 +5,9 @@
 #include <chrono>
 #include <cstddef>
 
-#include "runtime/app.hpp"
 #include "links/link_request.hpp"
 #include "links/links_state.hpp"
+#include "runtime/app.hpp"
 #include "shell/pending/state.hpp"
 
 namespace dicewick::links {

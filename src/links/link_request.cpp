@@ -1,8 +1,8 @@
 #include "links/link_request.hpp"
 
-#include "links/expression.hpp"
 #include "base/text/ascii.hpp"
 #include "base/text/utf8.hpp"
+#include "links/expression.hpp"
 
 namespace dicewick::links {
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <unistd.h>
 
-#include "runtime/quit.hpp"
 #include "base/posix_io.hpp"
-#include "platform/call_args.hpp"
 #include "perf/mode.hpp"
 #include "perf/report.hpp"
+#include "platform/call_args.hpp"
+#include "runtime/quit.hpp"
 
 namespace dicewick::perf {
 

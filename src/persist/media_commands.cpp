@@ -3,11 +3,11 @@
 #include <string_view>
 
 #include "base/text/ascii.hpp"
-#include "platform/call_args.hpp"
-#include "persist/media_commands.hpp"
-#include "persist/folder_lock.hpp"
 #include "persist/files.hpp"
+#include "persist/folder_lock.hpp"
+#include "persist/media_commands.hpp"
 #include "persist/media_limits.hpp"
+#include "platform/call_args.hpp"
 
 namespace dicewick::persist {
 

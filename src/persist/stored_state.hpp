@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/app.hpp"
 #include "persist/records.hpp"
+#include "runtime/app.hpp"
 
 namespace dicewick::persist {
 

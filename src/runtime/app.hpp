@@ -1,8 +1,8 @@
 #pragma once
 // The application handle every handler and command receives: the desktop
 // and the managed states.
-#include "runtime/state_store.hpp"
 #include "platform/desktop.hpp"
+#include "runtime/state_store.hpp"
 
 namespace dicewick {
 

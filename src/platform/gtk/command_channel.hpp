@@ -27,8 +27,8 @@
 
 #include <string>
 
-#include "platform/context.hpp"
 #include "platform/channel_events.hpp"
+#include "platform/context.hpp"
 #include "platform/event_loop.hpp"
 #include "platform/framework.hpp"
 #include "platform/services.hpp"

@@ -2,8 +2,8 @@
 
 #include <gtk/gtk.h>
 
-#include "platform/context.hpp"
 #include "base/text/utf8.hpp"
+#include "platform/context.hpp"
 
 namespace dicewick::platform::gtk {
 

@@ -8,8 +8,8 @@
 #include <cmath>
 #include <span>
 
-#include "platform/page_assets.hpp"
 #include "platform/gtk/web_response.hpp"
+#include "platform/page_assets.hpp"
 
 namespace dicewick::platform::gtk {
 

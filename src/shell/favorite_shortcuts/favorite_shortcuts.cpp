@@ -4,9 +4,9 @@
 #include <mutex>
 
 #include "base/json.hpp"
+#include "base/text/utf8.hpp"
 #include "platform/call_args.hpp"
 #include "shell/shortcut/shortcut.hpp"
-#include "base/text/utf8.hpp"
 
 namespace dicewick::shell::favorite_shortcuts {
 

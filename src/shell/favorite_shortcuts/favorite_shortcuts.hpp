@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "persist/records_fwd.hpp"
 #include "runtime/app.hpp"
 #include "runtime/commands.hpp"
-#include "persist/records_fwd.hpp"
 #include "shell/favorite_shortcuts/state.hpp"
 #include "shell/shortcut/state.hpp"
 

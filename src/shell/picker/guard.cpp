@@ -2,8 +2,8 @@
 
 #include <mutex>
 
-#include "platform/elapsed.hpp"
 #include "platform/call_args.hpp"
+#include "platform/elapsed.hpp"
 #include "shell/popover/window.hpp"
 
 namespace dicewick::shell::picker {

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <mutex>
 
+#include "base/text/number_format.hpp"
 #include "platform/call_args.hpp"
 #include "shell/popover/placement.hpp"
 #include "shell/popover/state.hpp"
 #include "shell/popover/window.hpp"
-#include "base/text/number_format.hpp"
 
 namespace dicewick::shell::popover {
 

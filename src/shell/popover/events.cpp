@@ -2,9 +2,9 @@
 
 #include <mutex>
 
-#include "platform/elapsed.hpp"
 #include "base/rounding.hpp"
 #include "perf/mode.hpp"
+#include "platform/elapsed.hpp"
 #include "shell/picker/guard.hpp"
 #include "shell/popover/placement.hpp"
 #include "shell/popover/state.hpp"

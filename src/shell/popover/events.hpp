@@ -1,8 +1,8 @@
 #pragma once
 // The tray icon's click handler and the popover's focus handling.
-#include "runtime/app.hpp"
 #include "platform/tray.hpp"
 #include "platform/window.hpp"
+#include "runtime/app.hpp"
 
 namespace dicewick::shell::popover {
 

@@ -5,9 +5,9 @@
 #include <optional>
 #include <vector>
 
-#include "runtime/app.hpp"
 #include "platform/monitors.hpp"
 #include "platform/tray.hpp"
+#include "runtime/app.hpp"
 #include "shell/popover/state.hpp"
 
 namespace dicewick::shell::popover {

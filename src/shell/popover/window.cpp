@@ -2,8 +2,8 @@
 
 #include <mutex>
 
-#include "platform/elapsed.hpp"
 #include "base/json.hpp"
+#include "platform/elapsed.hpp"
 #include "shell/picker/guard.hpp"
 #include "shell/popover/placement.hpp"
 #include "shell/popover/state.hpp"

@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "base/json.hpp"
-#include "platform/call_args.hpp"
+#include "base/text/utf8.hpp"
 #include "platform/accelerator.hpp"
+#include "platform/call_args.hpp"
 #include "shell/favorite_shortcuts/favorite_shortcuts.hpp"
 #include "shell/pending/pending.hpp"
 #include "shell/popover/window.hpp"
-#include "base/text/utf8.hpp"
 
 namespace dicewick::shell::shortcut {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/hotkeys.hpp"
 #include "runtime/app.hpp"
 #include "runtime/commands.hpp"
-#include "platform/hotkeys.hpp"
 #include "shell/shortcut/state.hpp"
 
 namespace dicewick::shell::shortcut {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app/managed_states.hpp"
-#include "runtime/commands.hpp"
 #include "platform/fake/fake_desktop.hpp"
+#include "runtime/commands.hpp"
 
 namespace dicewick::app {
 namespace {

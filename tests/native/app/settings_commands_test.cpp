@@ -2,8 +2,8 @@
 
 #include "links/links_state.hpp"
 #include "persist/favorites_file.hpp"
-#include "persist/settings_file.hpp"
 #include "persist/persist_fixture.hpp"
+#include "persist/settings_file.hpp"
 #include "shell/favorite_shortcuts/state.hpp"
 #include "shell/shortcut/state.hpp"
 

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "app/managed_states.hpp"
-#include "runtime/quit.hpp"
 #include "app/second_instance.hpp"
 #include "app/setup.hpp"
 #include "app/tray_menu.hpp"
 #include "links/links_state.hpp"
 #include "platform/fake/fake_desktop.hpp"
+#include "runtime/quit.hpp"
 
 namespace dicewick::app {
 namespace {

@@ -14,10 +14,10 @@
 #include "links/links_state.hpp"
 #include "persist/persist_state.hpp"
 #include "platform/fake/fake_framework.hpp"
+#include "shell/favorite_shortcuts/state.hpp"
 #include "shell/pending/state.hpp"
 #include "shell/picker/state.hpp"
 #include "shell/popover/state.hpp"
-#include "shell/favorite_shortcuts/state.hpp"
 #include "shell/shortcut/state.hpp"
 #include "shell/updates/updater_config.hpp"
 

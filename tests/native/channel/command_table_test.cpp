@@ -6,10 +6,10 @@
 #include <latch>
 #include <set>
 
-#include "platform/call_args.hpp"
-#include "runtime/commands.hpp"
 #include "app/commands.hpp"
+#include "platform/call_args.hpp"
 #include "platform/fake/fake_desktop.hpp"
+#include "runtime/commands.hpp"
 
 namespace dicewick::channel {
 namespace {

@@ -12,13 +12,13 @@
 #include <sstream>
 #include <string>
 
-#include "runtime/app.hpp"
-#include "app/managed_states.hpp"
-#include "runtime/commands.hpp"
 #include "app/commands.hpp"
+#include "app/managed_states.hpp"
 #include "links/links_state.hpp"
 #include "persist/persist_state.hpp"
 #include "platform/fake/fake_desktop.hpp"
+#include "runtime/app.hpp"
+#include "runtime/commands.hpp"
 #include "shell/favorite_shortcuts/state.hpp"
 #include "shell/shortcut/state.hpp"
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "runtime/commands.hpp"
 #include "platform/fake/fake_desktop.hpp"
+#include "runtime/commands.hpp"
 #include "shell/picker/state.hpp"
 #include "shell/popover/state.hpp"
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "shell/picker/guard.hpp"
-#include "shell/popover/popover_call.hpp"
 #include "shell/popover/events.hpp"
+#include "shell/popover/popover_call.hpp"
 #include "shell/popover/popover_fixture.hpp"
 #include "shell/popover/window.hpp"
 

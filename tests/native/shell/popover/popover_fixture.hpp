@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/app.hpp"
 #include "platform/fake/fake_desktop.hpp"
+#include "runtime/app.hpp"
 #include "shell/picker/state.hpp"
 #include "shell/popover/state.hpp"
 

@@ -4,13 +4,13 @@
 
 #include <memory>
 
-#include "platform/fake/fake_desktop.hpp"
-#include "shell/picker/state.hpp"
-#include "shell/popover/state.hpp"
 #include "persist/records_fwd.hpp"
 #include "platform/accelerator.hpp"
+#include "platform/fake/fake_desktop.hpp"
 #include "shell/favorite_shortcuts/favorite_shortcuts.hpp"
 #include "shell/pending/pending.hpp"
+#include "shell/picker/state.hpp"
+#include "shell/popover/state.hpp"
 
 namespace dicewick::shell::shortcut {
 namespace {
