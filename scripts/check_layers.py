@@ -14,8 +14,10 @@ import re
 import sys
 
 # Bottom up. A file may include files of its own module and of modules of a
-# lower rank. Modules of one rank (the feature modules) do not include each
-# other unless the rank list below orders them.
+# lower rank; modules of one rank do not include each other. The feature
+# modules are ordered too: persist and perf, then shell (which uses both),
+# links (which hands rolls to shell), share (which checks expressions with
+# links) and updates.
 RANKS = [
     ("base", 0),
     ("platform", 1),
@@ -28,10 +30,10 @@ RANKS = [
     ("perf", 6),
     ("shell", 7),
     ("links", 8),
-    ("share", 8),
-    ("updates", 8),
-    ("app", 9),
-    ("main.cpp", 10),
+    ("share", 9),
+    ("updates", 9),
+    ("app", 10),
+    ("main.cpp", 11),
 ]
 # Backends are used from the top only: the entry point takes the real one,
 # tests take the fakes.
