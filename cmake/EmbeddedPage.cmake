@@ -34,12 +34,15 @@ list(FILTER DICEWICK_UI_SOURCES EXCLUDE REGEX "\\.test\\.js$")
 
 set(DICEWICK_UI_DIST ${CMAKE_CURRENT_BINARY_DIR}/ui-dist)
 set(DICEWICK_UI_STAMP ${CMAKE_CURRENT_BINARY_DIR}/ui-dist.stamp)
+# The page's notices module takes in the native half's notices (cmake/Notices.cmake).
+set(DICEWICK_NATIVE_NOTICES ${CMAKE_CURRENT_BINARY_DIR}/native-notices.json)
 add_custom_command(
   OUTPUT ${DICEWICK_UI_STAMP}
-  COMMAND ${DICEWICK_NODE} ${DICEWICK_VITE} build --logLevel warn --outDir ${DICEWICK_UI_DIST} --emptyOutDir
+  COMMAND ${CMAKE_COMMAND} -E env DICEWICK_NATIVE_NOTICES=${DICEWICK_NATIVE_NOTICES}
+          ${DICEWICK_NODE} ${DICEWICK_VITE} build --logLevel warn --outDir ${DICEWICK_UI_DIST} --emptyOutDir
   COMMAND ${CMAKE_COMMAND} -E touch ${DICEWICK_UI_STAMP}
   WORKING_DIRECTORY ${DICEWICK_UI_DIR}
-  DEPENDS ${DICEWICK_UI_SOURCES}
+  DEPENDS ${DICEWICK_UI_SOURCES} ${DICEWICK_NATIVE_NOTICES}
   COMMENT "Building the web page"
   VERBATIM)
 
