@@ -1,5 +1,6 @@
 #include "dispatch/commands.hpp"
 
+#include "app/diagnostics.hpp"
 #include "app_commands.hpp"
 #include "perf_commands.hpp"
 #include "persist/commands.hpp"
@@ -19,6 +20,7 @@ CommandTable build_command_table() {
   perf::register_commands(table);
   persist::register_commands(table);
   app_commands::register_commands(table);
+  app::diagnostics::register_commands(table);
   shell::popover::register_commands(table);
   shell::picker::register_commands(table);
   shell::shortcut::register_commands(table);
