@@ -182,8 +182,13 @@ def program_packages(binary, compile_commands, object_dirs):
 # --- licence texts ----------------------------------------------------------------------
 
 def read_text(path):
-    with open(path, encoding="utf-8", errors="replace") as f:
-        return f.read().replace("\r\n", "\n")
+    with open(path, "rb") as f:
+        raw = f.read()
+    try:
+        text = raw.decode("utf-8")
+    except UnicodeDecodeError:
+        text = raw.decode("latin-1")  # a few old copyright files predate UTF-8
+    return text.replace("\r\n", "\n")
 
 
 def copyright_texts(package):
