@@ -36,9 +36,11 @@ set(DICEWICK_UI_DIST ${CMAKE_CURRENT_BINARY_DIR}/ui-dist)
 set(DICEWICK_UI_STAMP ${CMAKE_CURRENT_BINARY_DIR}/ui-dist.stamp)
 # The page's notices module takes in the native half's notices (cmake/Notices.cmake).
 set(DICEWICK_NATIVE_NOTICES ${CMAKE_CURRENT_BINARY_DIR}/native-notices.json)
+set(DICEWICK_BUNDLE_MODULES ${CMAKE_CURRENT_BINARY_DIR}/ui-dist.modules.json)
 add_custom_command(
   OUTPUT ${DICEWICK_UI_STAMP}
   COMMAND ${CMAKE_COMMAND} -E env DICEWICK_NATIVE_NOTICES=${DICEWICK_NATIVE_NOTICES}
+          DICEWICK_BUNDLE_MODULES=${DICEWICK_BUNDLE_MODULES}
           ${DICEWICK_NODE} ${DICEWICK_VITE} build --logLevel warn --outDir ${DICEWICK_UI_DIST} --emptyOutDir
   COMMAND ${CMAKE_COMMAND} -E touch ${DICEWICK_UI_STAMP}
   WORKING_DIRECTORY ${DICEWICK_UI_DIR}

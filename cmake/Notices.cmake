@@ -71,6 +71,7 @@ if(BUILD_TESTING)
   add_test(NAME notices.cover_shipped_packages
     COMMAND ${DICEWICK_NODE} ${PROJECT_SOURCE_DIR}/scripts/notices/check_notices.mjs
             --dist ${DICEWICK_UI_DIST}
+            --modules ${DICEWICK_BUNDLE_MODULES}
             --binary $<TARGET_FILE:dicewick>
             --compile-commands ${CMAKE_BINARY_DIR}/compile_commands.json
             --objects ${DICEWICK_PROGRAM_OBJECT_DIRS})

@@ -3,7 +3,8 @@
 // with a readable text, no entry names something that is not shipped, and the module keeps its
 // form (ids from the texts' SHA-256, sorted packages and texts, every text used).
 //
-//   node scripts/notices/check_notices.mjs --dist build/ui-dist --binary build/dicewick
+//   node scripts/notices/check_notices.mjs --dist build/ui-dist --modules build/ui-dist.modules.json
+//        --binary build/dicewick
 //        --compile-commands build/compile_commands.json --objects dicewick.dir ...
 import { execFileSync } from 'node:child_process'
 import { existsSync, readdirSync, readFileSync } from 'node:fs'
@@ -24,7 +25,7 @@ function options(argv) {
       out[key] = argv[++i]
     }
   }
-  for (const need of ['dist', 'binary', 'compile-commands']) {
+  for (const need of ['dist', 'modules', 'binary', 'compile-commands']) {
     if (!out[need]) throw new Error(`--${need} is missing`)
   }
   return out
@@ -79,8 +80,8 @@ async function main() {
   const notices = named.default
   checkForm(notices, named)
 
-  const modulesFile = `${resolve(args.dist)}.modules.json`
-  if (!existsSync(modulesFile)) throw new Error(`${modulesFile} is missing: the page was built without the notices plugin`)
+  const modulesFile = args.modules
+  if (!existsSync(modulesFile)) throw new Error(`${modulesFile} is missing: the page was built without its module list`)
   const { modules, graph } = JSON.parse(readFileSync(modulesFile, 'utf8'))
   const nodeModules = join(root, 'ui', 'node_modules')
   const npm = shippedPackageDirs({ modules, graph, nodeModules }).map((dir) => readManifest(dir))

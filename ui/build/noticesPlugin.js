@@ -1,10 +1,10 @@
 // Vite plugin writing the open-source notices module (assets/licenses-<hash>.js) while the page
 // is built: the npm packages come from the bundle's own module list, the native half's
 // packages from the list the native build gathered (DICEWICK_NATIVE_NOTICES, a JSON file
-// {packages, texts}). Next to the output folder it leaves <outDir>.modules.json, the module
+// {packages, texts}). When DICEWICK_BUNDLE_MODULES names a file, it writes there the module
 // list it worked from, for the notices check.
 import { existsSync, readFileSync, writeFileSync } from 'node:fs'
-import { join, resolve } from 'node:path'
+import { join } from 'node:path'
 import { byCodePoint, byNameThenVersion, npmEntries, shippedPackageDirs, textId } from './npmPackages.js'
 
 export const noticesModule = 'virtual:dicewick-notices'
@@ -31,9 +31,11 @@ export function assembleNotices(entries, textMap) {
   return { packages, texts }
 }
 
-export function noticesPlugin({ nativeFile = process.env.DICEWICK_NATIVE_NOTICES } = {}) {
+export function noticesPlugin({
+  nativeFile = process.env.DICEWICK_NATIVE_NOTICES,
+  modulesFile = process.env.DICEWICK_BUNDLE_MODULES,
+} = {}) {
   let root = ''
-  let outDir = ''
   let warn = () => {}
   let building = false
   return {
@@ -41,7 +43,6 @@ export function noticesPlugin({ nativeFile = process.env.DICEWICK_NATIVE_NOTICES
     configResolved(config) {
       building = config.command === 'build'
       root = config.root
-      outDir = resolve(config.root, config.build.outDir)
       warn = (text) => config.logger.warn(text)
     },
     buildStart() {
@@ -75,7 +76,7 @@ export function noticesPlugin({ nativeFile = process.env.DICEWICK_NATIVE_NOTICES
       const native = readNative(nativeFile)
       for (const [id, text] of Object.entries(native.texts)) textMap.set(id, text)
       const notices = assembleNotices([...page, ...native.packages], textMap)
-      writeFileSync(`${outDir}.modules.json`, JSON.stringify({ modules, graph }))
+      if (modulesFile) writeFileSync(modulesFile, JSON.stringify({ modules, graph }))
       const literal = JSON.stringify(JSON.stringify(notices))
       if (!code.includes(placeholder)) throw new Error('The notices module lost its placeholder')
       return { code: code.replace(placeholder, () => literal), map: null }

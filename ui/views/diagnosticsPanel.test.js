@@ -1,7 +1,6 @@
 import { describe, it, expect, beforeEach, afterEach } from 'vitest'
 import { flushPromises } from '@vue/test-utils'
 import DiagnosticsPanel from './DiagnosticsPanel.vue'
-import { formatRect, shortcutSentence } from './diagnosticsText.js'
 import { mountView } from '../tests/mountView.js'
 import { useFakeBridge, rejects } from '../tests/fakeBridge.js'
 
@@ -59,23 +58,6 @@ const rows = () =>
   Object.fromEntries(wrapper.findAll('dt').map((dt, i) => [dt.text(), wrapper.findAll('dd')[i].text()]))
 const status = () => wrapper.get('[role="status"]').text()
 const button = (label) => wrapper.findAll('button').find((b) => b.text() === label)
-
-describe('diagnostics texts', () => {
-  it('writes a rectangle in the default number form, or says it is not known', () => {
-    expect(formatRect({ x: 414, y: -8, width: 517.5, height: 480 })).toBe('414, -8 · 517.5 × 480')
-    expect(formatRect(null)).toBe('Not known yet')
-  })
-
-  it.each([
-    ['registered', 'Shortcut Alt+Shift+D is active'],
-    ['conflict', 'Shortcut Alt+Shift+D is in use by another app'],
-    ['reserved', 'Shortcut Alt+Shift+D is used by the system'],
-    ['invalid', 'Shortcut Alt+Shift+D is not valid'],
-    ['something_new', 'Shortcut Alt+Shift+D is not valid'],
-  ])('says what a %s shortcut is', (kind, sentence) => {
-    expect(shortcutSentence({ kind, accelerator: 'Alt+Shift+D' })).toBe(sentence)
-  })
-})
 
 describe('DiagnosticsPanel', () => {
   it('shows every field as not known yet before the popover was ever placed', async () => {

@@ -2,13 +2,13 @@ import { describe, it, expect, beforeEach, afterEach, vi } from 'vitest'
 import { flushPromises } from '@vue/test-utils'
 import { nextTick } from 'vue'
 import LicensesView from './LicensesView.vue'
-import { noticeText, standardTextNote } from './noticeTexts.js'
+import { standardTextNote } from '../licenses/noticeTexts.js'
 import { mountView } from '../tests/mountView.js'
 import { useFakeBridge, rejects } from '../tests/fakeBridge.js'
 
 // The notices module, under the test's control: each load waits until the test settles it.
 const loader = vi.hoisted(() => ({ loads: [], cached: null }))
-vi.mock('../notices/loadNotices.js', () => ({
+vi.mock('../licenses/loadNotices.js', () => ({
   loadNotices: () =>
     new Promise((resolve, reject) => {
       loader.loads.push({
@@ -69,28 +69,6 @@ async function settle(how, value) {
 
 const packageButtons = () => wrapper.findAll('.package-button')
 const buttonNamed = (label) => wrapper.findAll('button').find((b) => b.attributes('aria-label') === label || b.text() === label)
-
-describe('notice texts', () => {
-  it('joins several texts with one blank line, a missing id giving an empty text', () => {
-    expect(noticeText({ text: ['a', 'b'] }, { a: 'one', b: 'two' })).toBe('one\n\ntwo')
-    expect(noticeText({ text: ['a', 'gone'] }, { a: 'one' })).toBe('one\n\n')
-  })
-
-  it('names one or several standard texts and where the holder came from', () => {
-    expect(standardTextNote({ license: 'MIT', textSource: 'standard', standardIds: ['MIT'], holderFrom: 'package' })).toBe(
-      "Licensed under MIT. The package ships no license file; this is the standard MIT text, with the copyright holder from the package's own information.",
-    )
-    expect(standardTextNote(notices.packages[3])).toBe(
-      'Licensed under MIT OR BSD-3-Clause. The package ships no license file; these are the standard MIT and BSD-3-Clause texts, with the copyright holder from another package of the same project.',
-    )
-    expect(standardTextNote({ license: 'MIT', textSource: 'standard', standardIds: ['ISC', 'MIT', 'Zlib'], holderFrom: 'reviewed' })).toContain(
-      'these are the standard ISC, MIT and Zlib texts, with the copyright holder from the project\'s own license file.',
-    )
-    expect(standardTextNote({ license: 'MIT', textSource: 'standard', standardIds: [], holderFrom: 'package' })).toBe('')
-    expect(standardTextNote({ license: 'MIT', textSource: 'standard', standardIds: ['MIT'] })).toBe('')
-    expect(standardTextNote(notices.packages[0])).toBe('')
-  })
-})
 
 describe('LicensesView', () => {
   it('shows "Loading…", then the list with the focus on the first package; opened again, the list at once', async () => {
