@@ -226,7 +226,7 @@ FREE_FORM = [
     (r"Apache License", "Apache"),
     (r"Permission is hereby granted, free of charge", "MIT"),
     (r"Redistribution and use in source and binary forms", "BSD"),
-    (r"Permission to use, copy, modify,? (?:and/or |and )?distribute this software", "ISC-style"),
+    (r"Permission to use, copy, modify,? (?:and/or |and )?distribute,? (?:and sell )?this software", "X11-style"),
 ]
 
 
