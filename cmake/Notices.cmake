@@ -3,55 +3,53 @@
 # notices name every package the page and the program contain.
 #
 # The page embeds the notices, and the program embeds the page, so the libraries are read
-# from a probe: an empty program linked, with every library kept, against the external link
-# libraries of `dicewick` itself. The check then compares the notices with the real program.
+# from a probe: an empty program linked, with every shared library kept, against all of the
+# program's own libraries but the one that holds the page. The check then compares the
+# notices with the real program.
 # Include this after every target of the program is defined.
 
-# Walks the link libraries of `target`: our own targets (their CMake object folders) and the
-# imported ones (the system libraries).
-function(dicewick_link_closure target out_object_dirs out_imported)
+# Our own libraries that `target` links, directly or through others.
+function(dicewick_own_libraries target out)
   set(queue ${target})
   set(seen)
-  set(object_dirs)
-  set(imported_targets)
   while(queue)
     list(POP_FRONT queue item)
     string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" item "${item}")
+    # Imported targets of a subfolder are not visible here; they come along with the library
+    # that links them.
     if(item IN_LIST seen OR NOT TARGET ${item})
       continue()
     endif()
-    list(APPEND seen ${item})
     get_target_property(is_imported ${item} IMPORTED)
-    get_target_property(aliased ${item} ALIASED_TARGET)
-    if(aliased)
-      list(APPEND queue ${aliased})
+    if(is_imported)
       continue()
     endif()
-    if(is_imported)
-      list(APPEND imported_targets ${item})
-    else()
-      list(APPEND object_dirs ${item}.dir)
-      get_target_property(type ${item} TYPE)
-      if(NOT type STREQUAL "INTERFACE_LIBRARY")
-        get_target_property(direct ${item} LINK_LIBRARIES)
-        if(direct)
-          list(APPEND queue ${direct})
-        endif()
+    list(APPEND seen ${item})
+    foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+      get_target_property(linked ${item} ${property})
+      if(linked)
+        list(APPEND queue ${linked})
       endif()
-    endif()
-    get_target_property(interface ${item} INTERFACE_LINK_LIBRARIES)
-    if(interface)
-      list(APPEND queue ${interface})
-    endif()
+    endforeach()
   endwhile()
-  set(${out_object_dirs} ${object_dirs} PARENT_SCOPE)
-  set(${out_imported} ${imported_targets} PARENT_SCOPE)
+  set(${out} ${seen} PARENT_SCOPE)
 endfunction()
 
-dicewick_link_closure(dicewick DICEWICK_PROGRAM_OBJECT_DIRS DICEWICK_PROGRAM_IMPORTED)
+dicewick_own_libraries(dicewick DICEWICK_PROGRAM_TARGETS)
+set(DICEWICK_PROGRAM_OBJECT_DIRS)
+set(DICEWICK_PROBE_LIBRARIES)
+foreach(item ${DICEWICK_PROGRAM_TARGETS})
+  list(APPEND DICEWICK_PROGRAM_OBJECT_DIRS ${item}.dir)
+  get_target_property(type ${item} TYPE)
+  get_target_property(sources ${item} SOURCES)
+  if(type STREQUAL "EXECUTABLE" OR ${DICEWICK_EMBEDDED_CPP} IN_LIST sources)
+    continue()
+  endif()
+  list(APPEND DICEWICK_PROBE_LIBRARIES ${item})
+endforeach()
 
 add_executable(dicewick_notices_probe ${PROJECT_SOURCE_DIR}/cmake/notices_probe.cpp)
-target_link_libraries(dicewick_notices_probe PRIVATE ${DICEWICK_PROGRAM_IMPORTED})
+target_link_libraries(dicewick_notices_probe PRIVATE ${DICEWICK_PROBE_LIBRARIES})
 target_link_options(dicewick_notices_probe PRIVATE -Wl,--no-as-needed)
 
 find_package(Python3 REQUIRED COMPONENTS Interpreter)

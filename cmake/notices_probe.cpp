@@ -1,2 +1,2 @@
-// Links the program's system libraries and nothing else, for reading which ones it loads.
+// Links the program's libraries and runs nothing: it is read for the shared libraries it loads.
 int main() { return 0; }

@@ -120,8 +120,12 @@ def program_compiles(compile_commands, object_dirs):
     """The compile commands whose object lies in one of `object_dirs` (CMake's <target>.dir)."""
     with open(compile_commands, encoding="utf-8") as f:
         entries = json.load(f)
+    # Files the build writes itself (the embedded page) are ours and may not exist yet.
+    build_root = os.path.dirname(os.path.abspath(compile_commands)) + os.sep
     chosen = []
     for entry in entries:
+        if os.path.abspath(entry["file"]).startswith(build_root):
+            continue
         args = shlex.split(entry["command"]) if "command" in entry else list(entry["arguments"])
         output = args[args.index("-o") + 1] if "-o" in args else ""
         if any(f"/{d}/" in f"/{output}" for d in object_dirs) and os.path.exists(entry["file"]):
