@@ -97,6 +97,9 @@ async function main() {
 
   if (problems.length) {
     for (const p of problems) console.error(`notices: ${p}`)
+    // The native list is gathered again when the program's libraries change; a new header
+    // alone does not relink anything.
+    console.error('notices: after adding an #include of another library, remove native-notices.json from the build folder and build again')
     process.exit(1)
   }
   console.log(`notices: ${notices.packages.length} entries (${npmCount} npm, ${nativeCount} debian: ` +
