@@ -23,6 +23,10 @@ namespace dicewick::platform::gtk {
 
 namespace {
 
+// How long start-up waits for the tray to dock the icon before it makes the
+// web view anyway (a desktop without a notification area).
+constexpr unsigned kTrayWaitMs = 150;
+
 class GtkDesktop final : public Desktop {
  public:
   GtkDesktop(GtkEventLoop& loop, const platform::Context& context)
@@ -50,15 +54,30 @@ class GtkDesktop final : public Desktop {
   GtkEventLoop& event_loop() { return *loop_; }
   CommandChannel& channel() { return channel_; }
 
+  // The popover window alone (the setup step finds it); the web view comes
+  // with make_web_view.
   void create_popover(const platform::Context& context, bool automation, WindowEventHandler on_event) {
-    web_context_ = make_web_context(context, channel_, automation);
     PopoverWindow::Options options;
     options.record = context.window;
     options.product_name = context.identity.product_name;
     options.automation = automation;
     options.opener = &opener_;
     options.on_close = [this] { loop_->request_exit(0); };
-    popover_ = std::make_unique<PopoverWindow>(web_context_, channel_, std::move(options), std::move(on_event));
+    popover_ = std::make_unique<PopoverWindow>(channel_, std::move(options), std::move(on_event));
+  }
+
+  // The web context and the popover's view, with the page loading. Making
+  // them costs more than everything before (WebKit starts its processes), so
+  // start-up does it once the tray icon stands.
+  void make_web_view(const platform::Context& context, bool automation) {
+    if (web_context_ || !popover_) return;
+    web_context_ = make_web_context(context, channel_, automation);
+    popover_->attach_view(web_context_);
+  }
+
+  // make_web_view once the tray icon is docked, or after a moment without a tray.
+  void make_web_view_after_tray(const platform::Context& context, bool automation) {
+    tray_.after_docked([this, &context, automation] { make_web_view(context, automation); }, kTrayWaitMs);
   }
 
  private:
@@ -111,13 +130,16 @@ class DesktopApplication final : public Application {
     bool setup_failed = false;
     int code = loop.run([this, &loop, &setup_failed] {
       desktop_->create_popover(context_, automation_, handlers_.on_window_event);
-      if (!handlers_.setup) return;
-      auto status = handlers_.setup();
-      if (!status) {
-        std::fprintf(stderr, "Failed to setup app: %s\n", status.error().message.c_str());
-        setup_failed = true;
-        loop.request_exit(1);
+      if (handlers_.setup) {
+        auto status = handlers_.setup();
+        if (!status) {
+          std::fprintf(stderr, "Failed to setup app: %s\n", status.error().message.c_str());
+          setup_failed = true;
+          loop.request_exit(1);
+          return;
+        }
       }
+      desktop_->make_web_view_after_tray(context_, automation_);
     });
     g_source_remove(term);
     g_source_remove(interrupt);

@@ -52,18 +52,21 @@ void make_secure(WebKitWebContext* context, std::string_view scheme) {
 // The window and the view in the page's own background colour: GTK and
 // WebKit paint an area the page has not drawn yet (a window that grows, the
 // moments before the first frame) in theirs, white by default.
-void paint_page_background(GtkWidget* window, WebKitWebView* view) {
-  GdkRGBA colour{};
-  std::string spec(platform::kPageBackground);
-  if (!gdk_rgba_parse(&colour, spec.c_str())) return;
-  webkit_web_view_set_background_color(view, &colour);
+void paint_window_background(GtkWidget* window) {
   GtkCssProvider* provider = gtk_css_provider_new();
-  std::string css = "window { background-color: " + spec + "; }";
+  std::string css = "window { background-color: " + std::string(platform::kPageBackground) + "; }";
   if (gtk_css_provider_load_from_data(provider, css.c_str(), -1, nullptr)) {
     gtk_style_context_add_provider(gtk_widget_get_style_context(window), GTK_STYLE_PROVIDER(provider),
                                    GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   }
   g_object_unref(provider);
+}
+
+void paint_view_background(WebKitWebView* view) {
+  GdkRGBA colour{};
+  if (gdk_rgba_parse(&colour, std::string(platform::kPageBackground).c_str())) {
+    webkit_web_view_set_background_color(view, &colour);
+  }
 }
 
 bool is_own_address(const char* uri) { return uri && std::string_view(uri).starts_with(own_page_prefix()); }
@@ -100,10 +103,11 @@ WebKitWebContext* make_web_context(const platform::Context& context, CommandChan
   return web;
 }
 
-PopoverWindow::PopoverWindow(WebKitWebContext* context, CommandChannel& channel, Options options,
-                             WindowEventHandler on_event)
+PopoverWindow::PopoverWindow(CommandChannel& channel, Options options, WindowEventHandler on_event)
     : channel_(channel), options_(std::move(options)), on_event_(std::move(on_event)) {
   const auto& record = options_.record;
+  view_width_ = static_cast<gint>(record.width);
+  view_height_ = static_cast<gint>(record.height);
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   g_object_ref_sink(window_);
   GtkWindow* window = GTK_WINDOW(window_);
@@ -114,24 +118,30 @@ PopoverWindow::PopoverWindow(WebKitWebContext* context, CommandChannel& channel,
   gtk_window_set_skip_taskbar_hint(window, record.skip_taskbar);
   gtk_window_set_skip_pager_hint(window, record.skip_taskbar);
   gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_UTILITY);
-  gtk_window_set_default_size(window, static_cast<gint>(record.width), static_cast<gint>(record.height));
+  gtk_window_set_default_size(window, view_width_, view_height_);
+  paint_window_background(window_);
 
+  grab_watch_ = std::make_unique<FocusGrabWatch>(window_);  // popover module
+  g_signal_connect(window_, "focus-in-event", G_CALLBACK(on_focus_in), this);
+  g_signal_connect(window_, "focus-out-event", G_CALLBACK(on_focus_out), this);
+  g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
+}
+
+void PopoverWindow::attach_view(WebKitWebContext* context) {
+  if (view_) return;
+  const auto& record = options_.record;
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "is-controlled-by-automation",
                                        options_.automation ? TRUE : FALSE, nullptr));
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_developer_extras(settings, options_.automation ? TRUE : FALSE);
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, options_.automation ? TRUE : FALSE);
-  gtk_widget_set_size_request(GTK_WIDGET(view_), static_cast<gint>(record.width), static_cast<gint>(record.height));
-  paint_page_background(window_, view_);
+  gtk_widget_set_size_request(GTK_WIDGET(view_), view_width_, view_height_);
+  paint_view_background(view_);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   gtk_widget_show(GTK_WIDGET(view_));
   channel_.set_view(view_, record.label);
 
-  grab_watch_ = std::make_unique<FocusGrabWatch>(window_);  // popover module
-  g_signal_connect(window_, "focus-in-event", G_CALLBACK(on_focus_in), this);
-  g_signal_connect(window_, "focus-out-event", G_CALLBACK(on_focus_out), this);
-  g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
   g_signal_connect(view_, "context-menu", G_CALLBACK(on_context_menu), this);
@@ -238,12 +248,17 @@ Status PopoverWindow::set_size(std::uint32_t width, std::uint32_t height) {
     gtk_window_set_geometry_hints(window, nullptr, &hints,
                                   static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
   }
-  gtk_widget_set_size_request(GTK_WIDGET(view_), w, h);
+  view_width_ = w;
+  view_height_ = h;
+  if (view_) gtk_widget_set_size_request(GTK_WIDGET(view_), w, h);
   gtk_window_resize(window, w, h);
   return {};
 }
 
 Status PopoverWindow::emit(const std::string& event, const Json& payload) {
+  // Before the view exists no page runs to hear it; a page asks for what it
+  // needs (a waiting roll, the settings) when it starts.
+  if (!view_) return {};
   return channel_.emit(event, payload);
 }
 
