@@ -13,6 +13,7 @@
 #include "platform/gtk/gtk_tray.hpp"
 #include "platform/gtk/gtk_window.hpp"
 #include "platform/gtk/hotkeys_backend.hpp"
+#include "platform/gtk/webkit_library.hpp"
 #include "platform/posix/unix_single_instance.hpp"
 
 #ifndef DICEWICK_AUTOMATION_BUILD
@@ -71,6 +72,13 @@ class GtkDesktop final : public Desktop {
   // start-up does it once the tray icon stands.
   void make_web_view(const platform::Context& context, bool automation) {
     if (web_context_ || !popover_) return;
+    // Without WebKitGTK the program has no page to show: it ends as a failed
+    // start-up does.
+    if (auto library = load_webkit(); !library) {
+      std::fprintf(stderr, "Failed to start the web view: %s\n", library.error().message.c_str());
+      loop_->request_exit(1);
+      return;
+    }
     web_context_ = make_web_context(context, channel_, automation);
     popover_->attach_view(web_context_);
   }

@@ -9,6 +9,7 @@
 #include <span>
 
 #include "platform/gtk/web_response.hpp"
+#include "platform/gtk/webkit_library.hpp"
 #include "platform/page_assets.hpp"
 
 namespace dicewick::platform::gtk {
@@ -24,12 +25,12 @@ struct PageScheme {
 
 void on_page_request(WebKitURISchemeRequest* request, gpointer data) {
   const auto* scheme = static_cast<const PageScheme*>(data);
-  const char* uri = webkit_uri_scheme_request_get_uri(request);
+  const char* uri = webkit().uri_scheme_request_get_uri(request);
   if (!uri || !std::string_view(uri).starts_with(own_page_prefix())) {
     finish_request(request, 404, "text/plain", "not found");
     return;
   }
-  const char* raw_path = webkit_uri_scheme_request_get_path(request);
+  const char* raw_path = webkit().uri_scheme_request_get_path(request);
   char* decoded = raw_path ? g_uri_unescape_string(raw_path, nullptr) : nullptr;
   std::string path = decoded ? decoded : "";
   g_free(decoded);
@@ -43,10 +44,10 @@ void on_page_request(WebKitURISchemeRequest* request, gpointer data) {
 }
 
 void make_secure(WebKitWebContext* context, std::string_view scheme) {
-  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  WebKitSecurityManager* security = webkit().web_context_get_security_manager(context);
   std::string name(scheme);
-  webkit_security_manager_register_uri_scheme_as_secure(security, name.c_str());
-  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, name.c_str());
+  webkit().security_manager_register_uri_scheme_as_secure(security, name.c_str());
+  webkit().security_manager_register_uri_scheme_as_cors_enabled(security, name.c_str());
 }
 
 // The window and the view in the page's own background colour: GTK and
@@ -65,7 +66,7 @@ void paint_window_background(GtkWidget* window) {
 void paint_view_background(WebKitWebView* view) {
   GdkRGBA colour{};
   if (gdk_rgba_parse(&colour, std::string(platform::kPageBackground).c_str())) {
-    webkit_web_view_set_background_color(view, &colour);
+    webkit().web_view_set_background_color(view, &colour);
   }
 }
 
@@ -83,7 +84,7 @@ gboolean on_key_event(GtkWidget*, GdkEventKey* event, gpointer) {
 gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult* hit, gpointer) {
   // Only text fields and selections get a menu (cut, copy, paste); no reload
   // or navigation from the page.
-  guint context = webkit_hit_test_result_get_context(hit);
+  guint context = webkit().hit_test_result_get_context(hit);
   bool text = context & (WEBKIT_HIT_TEST_RESULT_CONTEXT_EDITABLE | WEBKIT_HIT_TEST_RESULT_CONTEXT_SELECTION);
   return text ? FALSE : TRUE;
 }
@@ -92,14 +93,14 @@ gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHi
 
 WebKitWebContext* make_web_context(const platform::Context& context, CommandChannel& channel, bool automation) {
   // Ephemeral: the page keeps nothing on disk; the program stores its own files.
-  WebKitWebContext* web = webkit_web_context_new_ephemeral();
+  WebKitWebContext* web = webkit().web_context_new_ephemeral();
   make_secure(web, platform::kPageScheme);
   make_secure(web, platform::kChannelScheme);
-  webkit_web_context_register_uri_scheme(
+  webkit().web_context_register_uri_scheme(
       web, std::string(platform::kPageScheme).c_str(), on_page_request, new PageScheme{context.content_security_policy, context.page_files},
       [](gpointer data) { delete static_cast<PageScheme*>(data); });
   channel.register_scheme(web);
-  webkit_web_context_set_automation_allowed(web, automation ? TRUE : FALSE);
+  webkit().web_context_set_automation_allowed(web, automation ? TRUE : FALSE);
   return web;
 }
 
@@ -130,12 +131,12 @@ PopoverWindow::PopoverWindow(CommandChannel& channel, Options options, WindowEve
 void PopoverWindow::attach_view(WebKitWebContext* context) {
   if (view_) return;
   const auto& record = options_.record;
-  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "is-controlled-by-automation",
+  view_ = reinterpret_cast<WebKitWebView*>(g_object_new(webkit().web_view_get_type(), "web-context", context, "is-controlled-by-automation",
                                        options_.automation ? TRUE : FALSE, nullptr));
-  WebKitSettings* settings = webkit_web_view_get_settings(view_);
-  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
-  webkit_settings_set_enable_developer_extras(settings, options_.automation ? TRUE : FALSE);
-  webkit_settings_set_enable_write_console_messages_to_stdout(settings, options_.automation ? TRUE : FALSE);
+  WebKitSettings* settings = webkit().web_view_get_settings(view_);
+  webkit().settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  webkit().settings_set_enable_developer_extras(settings, options_.automation ? TRUE : FALSE);
+  webkit().settings_set_enable_write_console_messages_to_stdout(settings, options_.automation ? TRUE : FALSE);
   gtk_widget_set_size_request(GTK_WIDGET(view_), view_width_, view_height_);
   paint_view_background(view_);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
@@ -152,7 +153,7 @@ void PopoverWindow::attach_view(WebKitWebContext* context) {
                    G_CALLBACK(+[](WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer) {
                      // The page comes back as at start; the core's state lives here.
                      std::string address = own_page_prefix() + "index.html";
-                     webkit_web_view_load_uri(view, address.c_str());
+                     webkit().web_view_load_uri(view, address.c_str());
                    }),
                    nullptr);
   g_signal_connect(view_, "close", G_CALLBACK(+[](WebKitWebView*, gpointer self) {
@@ -163,11 +164,11 @@ void PopoverWindow::attach_view(WebKitWebContext* context) {
   if (options_.automation) {
     g_signal_connect(context, "automation-started",
                      G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
-                       WebKitApplicationInfo* info = webkit_application_info_new();
-                       webkit_application_info_set_name(info, static_cast<PopoverWindow*>(self)->options_.product_name.c_str());
-                       webkit_application_info_set_version(info, 1, 0, 1);
-                       webkit_automation_session_set_application_info(session, info);
-                       webkit_application_info_unref(info);
+                       WebKitApplicationInfo* info = webkit().application_info_new();
+                       webkit().application_info_set_name(info, static_cast<PopoverWindow*>(self)->options_.product_name.c_str());
+                       webkit().application_info_set_version(info, 1, 0, 1);
+                       webkit().automation_session_set_application_info(session, info);
+                       webkit().application_info_unref(info);
                        g_signal_connect(session, "create-web-view",
                                         G_CALLBACK(+[](WebKitAutomationSession*, gpointer self) -> WebKitWebView* {
                                           return static_cast<PopoverWindow*>(self)->present_for_automation();
@@ -178,7 +179,7 @@ void PopoverWindow::attach_view(WebKitWebContext* context) {
   }
 
   std::string address = own_page_prefix() + record.page;
-  webkit_web_view_load_uri(view_, address.c_str());
+  webkit().web_view_load_uri(view_, address.c_str());
 }
 
 PopoverWindow::~PopoverWindow() {
@@ -293,22 +294,22 @@ gboolean PopoverWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* d
     return FALSE;
   }
   WebKitNavigationAction* action =
-      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+      webkit().navigation_policy_decision_get_navigation_action(reinterpret_cast<WebKitNavigationPolicyDecision*>(decision));
+  const char* uri = webkit().uri_request_get_uri(webkit().navigation_action_get_request(action));
   if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
     // The view stays on the program's own page; a dropped file or a link
     // elsewhere opens nothing.
     if (is_own_address(uri)) {
-      webkit_policy_decision_use(decision);
+      webkit().policy_decision_use(decision);
     } else {
-      webkit_policy_decision_ignore(decision);
+      webkit().policy_decision_ignore(decision);
     }
     return TRUE;
   }
   // A link with target "_blank" goes to the default browser, under the
   // opener's own rules, when the user clicked it.
-  webkit_policy_decision_ignore(decision);
-  if (uri && webkit_navigation_action_is_user_gesture(action) && popover->options_.opener) {
+  webkit().policy_decision_ignore(decision);
+  if (uri && webkit().navigation_action_is_user_gesture(action) && popover->options_.opener) {
     (void)popover->options_.opener->open_url(uri);
   }
   return TRUE;
