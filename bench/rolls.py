@@ -141,14 +141,8 @@ def main():
     parser.add_argument("--idle", type=float, default=0, help="then seconds of CPU time, popover hidden")
     options = parser.parse_args()
 
-    if os.environ.get("DICEWICK_E2E_BUS") != "1":
-        env = dict(os.environ, DICEWICK_E2E_BUS="1")
-        os.execvpe("dbus-run-session", ["dbus-run-session", "--", sys.executable, *sys.argv], env)
-
-    logs = os.path.join("/tmp", f"dicewick-bench-{os.getpid()}")
-    os.makedirs(logs, exist_ok=True)
-    xstack = harness.XStack(logs)
-    xstack.start()
+    startup.in_private_bus()
+    xstack, logs = startup.start_x_stack()
     ctx = harness.Context("rolls", os.path.abspath(options.binary), xstack, logs)
     load = os.getloadavg()
     try:

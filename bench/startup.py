@@ -80,6 +80,22 @@ def settle_memory(pids_of, seconds):
     return pss_kib(pids_of())
 
 
+def in_private_bus():
+    """Runs this benchmark again under its own D-Bus session, unless it is already in one."""
+    if os.environ.get("DICEWICK_E2E_BUS") != "1":
+        env = dict(os.environ, DICEWICK_E2E_BUS="1")
+        os.execvpe("dbus-run-session", ["dbus-run-session", "--", sys.executable, *sys.argv], env)
+
+
+def start_x_stack():
+    """A private X server with openbox and trayer, and the folder for its logs."""
+    logs = os.path.join("/tmp", f"dicewick-bench-{os.getpid()}")
+    os.makedirs(logs, exist_ok=True)
+    xstack = harness.XStack(logs)
+    xstack.start()
+    return xstack, logs
+
+
 def boottime_ms():
     return time.clock_gettime(time.CLOCK_BOOTTIME) * 1000
 
@@ -150,18 +166,12 @@ def main():
     parser.add_argument("--settle", type=float, default=3.0, help="seconds before memory is read")
     options = parser.parse_args()
 
-    if os.environ.get("DICEWICK_E2E_BUS") != "1":
-        env = dict(os.environ, DICEWICK_E2E_BUS="1")
-        os.execvpe("dbus-run-session", ["dbus-run-session", "--", sys.executable, *sys.argv], env)
-
+    in_private_bus()
     watch = os.path.abspath(options.watch)
     programs = [("dicewick", os.path.abspath(options.binary))]
     if options.compare:
         programs.append(("compared", os.path.abspath(options.compare)))
-    logs = os.path.join("/tmp", f"dicewick-bench-{os.getpid()}")
-    os.makedirs(logs, exist_ok=True)
-    xstack = harness.XStack(logs)
-    xstack.start()
+    xstack, logs = start_x_stack()
     results = {name: [] for name, _ in programs}
     bare_icon, bare_page, bare_memory, bare_parts = [], [], [], []
     load_before = os.getloadavg()
