@@ -15,3 +15,7 @@ add_test(NAME keyring.real COMMAND sh ${DICEWICK_WITH_KEYRING} $<TARGET_FILE:dic
 add_test(NAME keyring.none COMMAND sh ${DICEWICK_WITH_KEYRING} --no-keyring $<TARGET_FILE:dicewick_keyring_tests>
          --gtest_filter=NoKeyring.*)
 set_tests_properties(keyring.real keyring.none PROPERTIES TIMEOUT 120)
+
+# bench/share_posting.sh runs it.
+add_executable(share_posting_bench ${PROJECT_SOURCE_DIR}/bench/share_posting.cpp)
+target_link_libraries(share_posting_bench PRIVATE dicewick_https_test_server dicewick_test_seams dicewick_fakes)
