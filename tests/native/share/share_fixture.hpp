@@ -29,14 +29,50 @@ class SharedClock final : public platform::Clock {
   std::atomic<Instant> now_{Instant{} + std::chrono::hours(1)};
 };
 
+// Holds callers until released, and counts them.
+class Gate {
+ public:
+  void pass() {
+    std::unique_lock lock(mutex_);
+    ++passed_;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return !holding_; });
+  }
+  void hold() {
+    std::lock_guard lock(mutex_);
+    holding_ = true;
+  }
+  void release() {
+    std::lock_guard lock(mutex_);
+    holding_ = false;
+    changed_.notify_all();
+  }
+  // Waits until `count` callers have come.
+  bool wait_passed(int count) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, 5s, [&] { return passed_ >= count; });
+  }
+  int passed() const {
+    std::lock_guard lock(mutex_);
+    return passed_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  int passed_ = 0;
+  bool holding_ = false;
+};
+
 class ScriptedPoster final : public WebhookPoster {
  public:
   std::optional<WebhookResponse> post(const std::string& link, const WebhookMessage& message) override {
-    std::unique_lock lock(mutex_);
-    posts_.push_back({link, message.content});
-    ++started_;
-    changed_.notify_all();
-    changed_.wait(lock, [&] { return !holding_; });
+    {
+      std::lock_guard lock(mutex_);
+      posts_.push_back({link, message.content});
+    }
+    gate_.pass();
+    std::lock_guard lock(mutex_);
     if (answers_.empty()) return WebhookResponse{204};
     auto answer = answers_.front();
     answers_.pop_front();
@@ -47,20 +83,10 @@ class ScriptedPoster final : public WebhookPoster {
     std::lock_guard lock(mutex_);
     answers_.push_back(next);
   }
-  void hold() {
-    std::lock_guard lock(mutex_);
-    holding_ = true;
-  }
-  void release() {
-    std::lock_guard lock(mutex_);
-    holding_ = false;
-    changed_.notify_all();
-  }
+  void hold() { gate_.hold(); }
+  void release() { gate_.release(); }
   // Waits until `count` posts have started.
-  bool wait_started(int count) {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, 5s, [&] { return started_ >= count; });
-  }
+  bool wait_started(int count) { return gate_.wait_passed(count); }
   std::vector<std::pair<std::string, std::string>> posts() const {
     std::lock_guard lock(mutex_);
     return posts_;
@@ -68,53 +94,30 @@ class ScriptedPoster final : public WebhookPoster {
 
  private:
   mutable std::mutex mutex_;
-  std::condition_variable changed_;
+  Gate gate_;
   std::deque<std::optional<WebhookResponse>> answers_;
   std::vector<std::pair<std::string, std::string>> posts_;
-  int started_ = 0;
-  bool holding_ = false;
 };
 
 // The store in memory, whose reads can be held until released.
 class HeldStore final : public platform::SecretStore {
  public:
   Result<std::optional<std::string>> get_secret(std::string_view key) override {
-    {
-      std::unique_lock lock(mutex_);
-      ++reads_;
-      changed_.notify_all();
-      changed_.wait(lock, [&] { return !holding_; });
-    }
+    gate_.pass();
     return inner.get_secret(key);
   }
   Status set_secret(std::string_view key, std::string_view text) override { return inner.set_secret(key, text); }
   Status delete_secret(std::string_view key) override { return inner.delete_secret(key); }
 
-  void hold() {
-    std::lock_guard lock(mutex_);
-    holding_ = true;
-  }
-  void release() {
-    std::lock_guard lock(mutex_);
-    holding_ = false;
-    changed_.notify_all();
-  }
-  bool wait_reads(int count) {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, 5s, [&] { return reads_ >= count; });
-  }
-  int reads() const {
-    std::lock_guard lock(mutex_);
-    return reads_;
-  }
+  void hold() { gate_.hold(); }
+  void release() { gate_.release(); }
+  bool wait_reads(int count) { return gate_.wait_passed(count); }
+  int reads() const { return gate_.passed(); }
 
   platform::fake::FakeSecretStore inner;
 
  private:
-  mutable std::mutex mutex_;
-  std::condition_variable changed_;
-  int reads_ = 0;
-  bool holding_ = false;
+  Gate gate_;
 };
 
 // A roll's outcome, once it has come.
