@@ -210,6 +210,43 @@ class XStack:
 # ---------------------------------------------------------------- the program
 
 
+class Keyring:
+    """An unlocked GNOME Keyring on the run's private session bus, in a home
+    of its own, so the program's secrets never reach the user's keyring."""
+
+    PASSWORD = b"dicewick-e2e"
+
+    def __init__(self):
+        self.home = None
+        self.process = None
+
+    def start(self):
+        if shutil.which("gnome-keyring-daemon") is None:
+            raise CaseFailure("gnome-keyring-daemon is not installed")
+        self.home = tempfile.mkdtemp(prefix="dicewick-e2e-keyring-")
+        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self.home, "XDG_RUNTIME_DIR": self.home,
+               "DBUS_SESSION_BUS_ADDRESS": os.environ.get("DBUS_SESSION_BUS_ADDRESS", "")}
+        self.process = subprocess.Popen(
+            ["gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets"],
+            stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env,
+            start_new_session=True)
+        self.process.stdin.write(self.PASSWORD)
+        self.process.stdin.close()
+        wait_until(self._owns_name, 15, "the keyring on the session bus")
+
+    def _owns_name(self):
+        done = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                               "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
+                               "string:org.freedesktop.secrets"], capture_output=True, text=True, timeout=5)
+        return "boolean true" in done.stdout
+
+    def stop(self):
+        if self.process:
+            stop_process(self.process)
+        if self.home:
+            shutil.rmtree(self.home, ignore_errors=True)
+
+
 class Program:
     def __init__(self, process, log_path):
         self.process = process
@@ -389,7 +426,7 @@ class WebDriver:
     Every request has a time limit: the driver hangs rather than failing when
     the program ends early."""
 
-    def __init__(self, ctx, timeout=20):
+    def __init__(self, ctx, timeout=20, env=None):
         if shutil.which("WebKitWebDriver") is None:
             raise Skip("WebKitWebDriver is not installed")
         self.ctx = ctx
@@ -397,8 +434,9 @@ class WebDriver:
         self.port = free_port()
         self.base = f"http://127.0.0.1:{self.port}"
         self.session = None
+        # The program the driver starts gets the driver's environment.
         self.driver = ctx.spawn(["WebKitWebDriver", f"--port={self.port}", "--host=127.0.0.1"],
-                                log_name="webdriver")
+                                env=ctx.env(**(env or {})), log_name="webdriver")
         ctx.on_cleanup(self.close)
         wait_until(self._ready, 15, "WebKitWebDriver")
 
@@ -495,9 +533,88 @@ class LocalSite:
         self.server.server_close()
 
 
-def page_session(ctx):
-    """A WebDriver session on the program's page, once the page is ready."""
-    driver = WebDriver(ctx).open()
+# ---------------------------------------------------------------- the page's elements on the screen
+
+# The card of the last roll as the page shows it.
+LAST_ROLL = """
+const card = document.querySelector('section.last-roll');
+const total = card && card.querySelector('.last-roll-total');
+const title = card && card.querySelector('.last-roll-title strong');
+return {
+  total: total ? total.textContent.trim() : null,
+  rolling: total ? total.classList.contains('is-rolling') : null,
+  title: title ? title.textContent.trim() : null,
+};
+"""
+
+# Where an element is inside the view, after scrolling it into sight.
+ELEMENT_BOX = """
+const element = document.querySelector(arguments[0]);
+if (!element) return null;
+element.scrollIntoView({block: 'nearest'});
+const r = element.getBoundingClientRect();
+return {x: r.left, y: r.top, width: r.width, height: r.height, ratio: window.devicePixelRatio};
+"""
+
+
+def popover(ctx):
+    windows = popover_windows(ctx)
+    return windows[0] if windows else None
+
+
+def open_popover(ctx):
+    """Left-clicks the tray icon; answers the popover window. A WebDriver
+    session shows the popover when it starts: the first click hides it then."""
+    x, y = centre(ctx.wait_for_icon())
+    if popover(ctx):
+        ctx.x.xdotool("mousemove", x, y, "click", "1")
+        wait_until(lambda: not popover(ctx), 10, "the popover to hide after a click on the tray icon")
+        time.sleep(0.4)  # clicks right after a hide are taken as part of it
+    ctx.x.xdotool("mousemove", x, y, "click", "1")
+    return wait_until(lambda: popover(ctx), 10, "the popover after a click on the tray icon")
+
+
+def steady_place(ctx, driver, selector, timeout=10):
+    """Where an element is on the screen, once three reads in a row agree: the
+    page lays itself out and the popover takes the page's height after each
+    change of view, and a click in between would land elsewhere."""
+    reads = []
+
+    def settled():
+        box = driver.script(ELEMENT_BOX, selector)
+        window = popover(ctx)
+        reads.append((box, window) if box and window else None)
+        recent = reads[-3:]
+        return recent[-1] if len(recent) == 3 and recent[0] and recent.count(recent[0]) == 3 else None
+
+    return wait_until(settled, timeout, f"{selector} to stand still on the screen", interval=0.15)
+
+
+def click(ctx, driver, selector, timeout=10):
+    """Clicks the middle of an element of the page with the real pointer."""
+    box, window = steady_place(ctx, driver, selector, timeout)
+    ratio = box["ratio"] or 1
+    x = window["x"] + round((box["x"] + box["width"] / 2) * ratio)
+    y = window["y"] + round((box["y"] + box["height"] / 2) * ratio)
+    ctx.x.xdotool("mousemove", x, y, "click", "1")
+
+
+def last_roll(driver):
+    return driver.script(LAST_ROLL)
+
+
+def settled_roll(driver, what, accept, timeout=15):
+    """Waits until the card shows a revealed roll that accept() likes."""
+    def ready():
+        shown = last_roll(driver)
+        return shown if shown["total"] and shown["rolling"] is False and accept(shown) else None
+    return wait_until(ready, timeout, what)
+
+
+def page_session(ctx, env=None):
+    """A WebDriver session on the program's page, once the page is ready;
+    `env` adds to the program's environment."""
+    driver = WebDriver(ctx, env=env).open()
     wait_until(lambda: driver.script("return document.body && document.body.dataset.ready") == "true",
                20, "the page to answer its first command")
     return driver
