@@ -10,7 +10,7 @@
 
 #include "platform/fake/fake_secret_store.hpp"
 #include "platform/posix/routed_https_client.hpp"
-#include "share/share_commands.hpp"
+#include "share/operations.hpp"
 #include "share/webhook_link.hpp"
 #include "support/local_https_server.hpp"
 

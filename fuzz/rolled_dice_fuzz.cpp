@@ -1,13 +1,13 @@
 // libFuzzer target: any bytes as the JSON of a shared roll, through the
-// strict reader, the RolledDice reader and the chat message. Traps when a
+// strict reader (a repeated key refused), the RolledDice reader and the chat message. Traps when a
 // message holds a control character or is not UTF-8.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
-#include "persist/records.hpp"
+#include "base/json.hpp"
+#include "base/text/utf8.hpp"
 #include "share/chat_message.hpp"
-#include "text/utf8.hpp"
 
 namespace {
 
@@ -19,7 +19,7 @@ void require(bool holds) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const auto parsed = dicewick::persist::parse_stored_json(text);
+  const auto parsed = dicewick::parse_json_strict(text, dicewick::RepeatedKeys::Refuse);
   if (!parsed) return 0;
   const auto roll = dicewick::share::read_rolled_dice(parsed.value());
   if (!roll) return 0;

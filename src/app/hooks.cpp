@@ -3,12 +3,6 @@
 // module is missing.
 #include "app/hooks.hpp"
 
-namespace dicewick::share {
-// Replaced by the sharing module (state, worker "dicewick-share").
-void start_sharing(App&, app::BuildEnvironment) {}
-void stop_sharing_worker(App&) {}
-}  // namespace dicewick::share
-
 namespace dicewick::shell::updates {
 // Replaced by the updates module; until then no `UpdateState` exists and the
 // configuration is released.

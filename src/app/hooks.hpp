@@ -9,22 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "app/app.hpp"
 #include "app/build_environment.hpp"
 #include "links/link_request.hpp"
 #include "links/links_state.hpp"
 #include "persist/records_fwd.hpp"
-#include "shell/shortcut_state.hpp"
-#include "shell/updater_config.hpp"
-
-// Sharing to Discord: creates the secret store, reads the stored display
-// name, creates the poster and registers `Sharing` with its worker.
-namespace dicewick::share {
-void start_sharing(App& app, app::BuildEnvironment environment);
-// Tells the sharing worker to stop, when `Sharing` is registered; does not
-// join it.
-void stop_sharing_worker(App& app);
-}  // namespace dicewick::share
+#include "runtime/app.hpp"
+#include "shell/shortcut/state.hpp"
+#include "shell/updates/updater_config.hpp"
 
 // Updates: registers `UpdateState`, with an update source in production.
 namespace dicewick::shell::updates {

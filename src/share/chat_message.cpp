@@ -4,7 +4,7 @@
 #include <array>
 #include <numeric>
 
-#include "text/utf8.hpp"
+#include "base/text/utf8.hpp"
 
 namespace dicewick::share {
 

@@ -3,8 +3,8 @@
 #include <array>
 #include <limits>
 
+#include "base/json_fields.hpp"
 #include "persist/records.hpp"
-#include "text/utf8.hpp"
 
 namespace dicewick::share {
 
@@ -12,20 +12,15 @@ namespace {
 
 constexpr std::array<const char*, 4> kKeys{"label", "expression", "mode", "values"};
 
-Result<std::string> text_member(const Json& value, const char* key) {
-  if (!value.is_string()) return make_error(std::string("`") + key + "` must be a string");
-  const auto& text = value.get_ref<const std::string&>();
-  if (!text::is_valid_utf8(text)) return make_error(std::string("`") + key + "` is not valid UTF-8");
-  return text;
-}
-
-Result<std::vector<std::uint32_t>> values_member(const Json& value) {
-  if (!value.is_array()) return make_error("`values` must be an array");
+Result<std::vector<std::uint32_t>> read_values(const JsonField& field) {
+  if (!field.present()) return field.missing();
+  const Json& list = *field.value();
+  if (!list.is_array()) return wrong_type_error(field.key(), list, "an array");
   std::vector<std::uint32_t> values;
-  values.reserve(value.size());
-  for (const Json& item : value) {
+  values.reserve(list.size());
+  for (const Json& item : list) {
     if (!item.is_number_unsigned() || item.get<std::uint64_t>() > std::numeric_limits<std::uint32_t>::max())
-      return make_error("`values` must hold whole numbers from 0 to 4294967295");
+      return wrong_type_error(field.key(), item, "a whole number from 0 to 4294967295");
     values.push_back(static_cast<std::uint32_t>(item.get<std::uint64_t>()));
   }
   return values;
@@ -34,26 +29,17 @@ Result<std::vector<std::uint32_t>> values_member(const Json& value) {
 }  // namespace
 
 Result<RolledDice> read_rolled_dice(const Json& value) {
-  std::array<const Json*, 4> members{};
-  if (value.is_object()) {
-    for (std::size_t i = 0; i < kKeys.size(); ++i) {
-      const auto found = value.find(kKeys[i]);
-      if (found == value.end()) return make_error(std::string("missing field `") + kKeys[i] + "`");
-      members[i] = &*found;
-    }
-  } else if (value.is_array()) {
-    if (value.size() != kKeys.size()) return make_error("a rolled dice array must have four members");
-    for (std::size_t i = 0; i < kKeys.size(); ++i) members[i] = &value[i];
-  } else {
-    return make_error("a rolled dice record must be an object or an array");
-  }
-  auto label = text_member(*members[0], "label");
+  auto fields = fields_of(value, kKeys, kKeys.size(), "rolled dice");
+  if (!fields) return fields.error();
+  const auto& [label_field, expression_field, mode_field, values_field] = fields.value();
+  auto label = label_field.string();
   if (!label) return label.error();
-  auto expression = text_member(*members[1], "expression");
+  auto expression = expression_field.string();
   if (!expression) return expression.error();
-  auto mode = persist::read_roll_mode(*members[2]);
+  if (!mode_field.present()) return mode_field.missing();
+  auto mode = persist::read_roll_mode(*mode_field.value());
   if (!mode) return mode.error();
-  auto values = values_member(*members[3]);
+  auto values = read_values(values_field);
   if (!values) return values.error();
   return RolledDice{std::move(label).value(), std::move(expression).value(), mode.value(), std::move(values).value()};
 }

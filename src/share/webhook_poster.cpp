@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "core/json.hpp"
+#include "base/json.hpp"
 
 namespace dicewick::share {
 

@@ -13,7 +13,12 @@
 #include "platform/gtk/gtk_tray.hpp"
 #include "platform/gtk/gtk_window.hpp"
 #include "platform/gtk/hotkeys_backend.hpp"
+#include "platform/gtk/secret_service_store.hpp"
+#include "platform/posix/curl_https_client.hpp"
 #include "platform/posix/unix_single_instance.hpp"
+#if DICEWICK_TEST_SEAMS
+#include "platform/posix/routed_https_client.hpp"
+#endif
 
 #ifndef DICEWICK_AUTOMATION_BUILD
 #define DICEWICK_AUTOMATION_BUILD 0
@@ -25,11 +30,11 @@ namespace {
 
 class GtkDesktop final : public Desktop {
  public:
-  GtkDesktop(GtkEventLoop& loop, std::vector<std::string> opener_roots)
+  GtkDesktop(GtkEventLoop& loop, const platform::Context& context)
       : loop_(&loop),
         hotkeys_(make_hotkeys()),
-        opener_(std::move(opener_roots)),
-        channel_(*loop_, clipboard_, opener_) {}
+        opener_(context.opener_roots),
+        channel_(*loop_, clipboard_, opener_, context.identity.version) {}
 
   ~GtkDesktop() override {
     popover_.reset();
@@ -46,14 +51,22 @@ class GtkDesktop final : public Desktop {
   Window* window(std::string_view label) override {
     return popover_ && popover_->label() == label ? popover_.get() : nullptr;
   }
+  std::shared_ptr<SecretStore> secret_store(const std::string& service) override {
+    return std::make_shared<SecretServiceStore>(service);
+  }
+  std::shared_ptr<HttpsClient> https_client() override {
+    if (!https_) https_ = make_https_client();
+    return https_;
+  }
 
   GtkEventLoop& event_loop() { return *loop_; }
   CommandChannel& channel() { return channel_; }
 
-  void create_popover(const manifest::Context& context, bool automation, WindowEventHandler on_event) {
+  void create_popover(const platform::Context& context, bool automation, WindowEventHandler on_event) {
     web_context_ = make_web_context(context, channel_, automation);
     PopoverWindow::Options options;
     options.record = context.window;
+    options.product_name = context.identity.product_name;
     options.automation = automation;
     options.opener = &opener_;
     options.on_close = [this] { loop_->request_exit(0); };
@@ -71,6 +84,15 @@ class GtkDesktop final : public Desktop {
   CommandChannel channel_;
   WebKitWebContext* web_context_ = nullptr;
   std::unique_ptr<PopoverWindow> popover_;
+  std::shared_ptr<HttpsClient> https_;
+
+  static std::shared_ptr<HttpsClient> make_https_client() {
+#if DICEWICK_TEST_SEAMS
+    // Test builds only: an end-to-end test sends Discord's hosts to its own server.
+    if (auto route = posix::local_route_from_environment()) return std::make_shared<posix::RoutedHttpsClient>(*route);
+#endif
+    return std::make_shared<posix::CurlHttpsClient>();
+  }
 };
 
 struct Handlers {
@@ -82,7 +104,7 @@ struct Handlers {
 class DesktopApplication final : public Application {
  public:
   DesktopApplication(std::unique_ptr<GtkDesktop> desktop, std::unique_ptr<posix::UnixSingleInstance> instance,
-                 manifest::Context context, Handlers handlers, bool automation)
+                 platform::Context context, Handlers handlers, bool automation)
       : desktop_(std::move(desktop)),
         instance_(std::move(instance)),
         context_(std::move(context)),
@@ -132,7 +154,7 @@ class DesktopApplication final : public Application {
 
   std::unique_ptr<GtkDesktop> desktop_;
   std::unique_ptr<posix::UnixSingleInstance> instance_;
-  manifest::Context context_;
+  platform::Context context_;
   Handlers handlers_;
   bool automation_;
 };
@@ -150,7 +172,7 @@ class GtkFrameworkBuilder final : public FrameworkBuilder {
   void on_command(CommandHandler handler) override { handlers_.on_command = std::move(handler); }
   void on_setup(SetupStep step) override { handlers_.setup = std::move(step); }
 
-  Result<Built> build(manifest::Context context) override {
+  Result<Built> build(platform::Context context) override {
     // The loop lives as long as the process: pool work still running at the
     // end may post its answer, and finds the loop gone instead of freed.
     static GtkEventLoop* loop = new GtkEventLoop();
@@ -173,7 +195,7 @@ class GtkFrameworkBuilder final : public FrameworkBuilder {
     // X11; in a Wayland session that is XWayland.
     gdk_set_allowed_backends("x11");
     if (!gtk_init_check(nullptr, nullptr)) return make_error("cannot open the display");
-    auto desktop = std::make_unique<GtkDesktop>(*loop, context.opener_roots);
+    auto desktop = std::make_unique<GtkDesktop>(*loop, context);
     auto app = std::make_unique<DesktopApplication>(std::move(desktop), std::move(instance), std::move(context),
                                                 std::move(handlers_), options_.automation);
     return Built{InstanceRole::Primary, std::move(app)};

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "text/utf8.hpp"
+#include "base/text/utf8.hpp"
 
 namespace dicewick::platform::gtk {
 

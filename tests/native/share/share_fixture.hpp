@@ -9,8 +9,9 @@
 #include <future>
 #include <mutex>
 
+#include "platform/fake/fake_clock.hpp"
 #include "platform/fake/fake_secret_store.hpp"
-#include "share/share_commands.hpp"
+#include "share/operations.hpp"
 #include "share/webhook_link.hpp"
 
 namespace dicewick::share::testing {
@@ -18,16 +19,6 @@ namespace dicewick::share::testing {
 using namespace std::chrono_literals;
 
 inline const std::string kLink = "https://discord.com/api/webhooks/7/secret-token";
-
-// Moved by the test while the worker reads it.
-class SharedClock final : public platform::Clock {
- public:
-  Instant now() const override { return now_.load(); }
-  void advance(std::chrono::nanoseconds by) { now_ = now_.load() + by; }
-
- private:
-  std::atomic<Instant> now_{Instant{} + std::chrono::hours(1)};
-};
 
 // Holds callers until released, and counts them.
 class Gate {
@@ -163,7 +154,7 @@ class SharingTest : public ::testing::Test {
 
   std::shared_ptr<HeldStore> store_ = std::make_shared<HeldStore>();
   std::shared_ptr<ScriptedPoster> poster_ = std::make_shared<ScriptedPoster>();
-  std::shared_ptr<SharedClock> clock_ = std::make_shared<SharedClock>();
+  std::shared_ptr<platform::fake::FakeClock> clock_ = std::make_shared<platform::fake::FakeClock>();
   std::shared_ptr<Sharing> sharing_;
 };
 

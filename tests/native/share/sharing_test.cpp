@@ -12,7 +12,7 @@ using testing::d20_roll;
 using testing::SharingTest;
 
 TEST(RateWindow, FivePostsPerSlidingTenSeconds) {
-  testing::SharedClock clock;
+  platform::fake::FakeClock clock;
   RateWindow rate;
   const Instant start = clock.now();
   for (int i = 0; i < 5; ++i) {
