@@ -85,17 +85,6 @@ std::string plain_minus_signs(std::string_view expression) {
   return out;
 }
 
-const char* rule_letters(KeepDrop rule) {
-  switch (rule) {
-    case KeepDrop::KeepHighest: return "kh";
-    case KeepDrop::KeepLowest: return "kl";
-    case KeepDrop::DropHighest: return "dh";
-    case KeepDrop::DropLowest: return "dl";
-    case KeepDrop::None: break;
-  }
-  return "";
-}
-
 // Every "+" and every "-" but a leading one with a space on each side.
 std::string spaced_form(std::string_view rendered) {
   std::string out;
@@ -246,7 +235,7 @@ std::string render_expression(const std::vector<ExpressionTerm>& terms) {
       if (dice->negative) out += '-';
       else if (i > 0) out += '+';
       out += std::to_string(dice->count) + "d" + std::to_string(dice->faces);
-      if (dice->rule != KeepDrop::None) out += rule_letters(dice->rule) + std::to_string(dice->n);
+      if (dice->rule != KeepDrop::None) out += links::expression::keep_drop_letters(dice->rule) + std::to_string(dice->n);
     } else {
       const auto value = std::get<NumberTerm>(terms[i]).value;
       if (value < 0) out += '-';
