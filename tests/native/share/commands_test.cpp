@@ -103,6 +103,11 @@ TEST_F(ShareCommands, FromSavingALinkToAPostedRoll) {
   EXPECT_EQ(call("discord_status").body, R"({"saved":false,"sharing":false,"name":""})");
 }
 
+TEST(SecretServiceName, SandboxBuildsKeepTheirOwn) {
+  EXPECT_EQ(secret_service_name(false), "app.dicewick.desktop");
+  EXPECT_EQ(secret_service_name(true), "app.dicewick.desktop.sandbox");
+}
+
 TEST_F(ShareCommands, TheTestMessage) {
   start();
   EXPECT_EQ(call("send_discord_test").body, R"("no_webhook")");
