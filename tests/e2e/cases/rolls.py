@@ -10,8 +10,8 @@ import re
 import subprocess
 import time
 
-from harness import (CaseFailure, case, click, click_menu_item, last_roll, open_popover, open_tray_menu, page_session,
-                     settled_roll, steady_place, wait_until)
+from harness import (CaseFailure, case, centre, click, click_menu_item, last_roll, open_popover, open_tray_menu,
+                     page_session, popover, popover_windows, settled_roll, steady_place, wait_until)
 
 # Notes every key press the page receives, before any of its own handlers.
 WATCH_KEYS = """
