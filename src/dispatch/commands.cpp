@@ -8,6 +8,7 @@
 #include "shell/picker_guard.hpp"
 #include "shell/popover_commands.hpp"
 #include "shell/shortcut.hpp"
+#include "updates/update_commands.hpp"
 
 namespace dicewick::dispatch {
 
@@ -24,6 +25,7 @@ CommandTable build_command_table() {
   shell::shortcut::register_commands(table);
   shell::favorite_shortcuts::register_commands(table);
   shell::pending::register_commands(table);
+  updates::register_commands(table);
   return table;
 }
 

@@ -100,7 +100,7 @@ Status restart_for_update(App& app) {
   return {};
 }
 
-void register_update_commands(dispatch::CommandTable& table) {
+void register_commands(dispatch::CommandTable& table) {
   using dispatch::Answer;
   using dispatch::Runs;
   table.add("update_check_due", Runs::Main, [](App& app, dispatch::Call& call) {

@@ -17,6 +17,6 @@ std::string check_for_update(App& app);
 std::string install_update(App& app);
 Status restart_for_update(App& app);
 
-void register_update_commands(dispatch::CommandTable& table);
+void register_commands(dispatch::CommandTable& table);
 
 }  // namespace dicewick::updates

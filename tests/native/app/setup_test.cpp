@@ -9,6 +9,7 @@
 #include "app/tray_menu.hpp"
 #include "links/links_state.hpp"
 #include "platform/fake/fake_desktop.hpp"
+#include "updates/update_state.hpp"
 
 namespace dicewick::app {
 namespace {
@@ -69,6 +70,24 @@ TEST_F(SetupTest, BuildsMenuThenIconAndMakesLinksReady) {
 
   EXPECT_TRUE(links_ready());
   EXPECT_FALSE(desktop.popover().visible) << "no window is shown at start";
+}
+
+// Only a production build gets an update source; both start with nothing
+// found and nothing installed.
+TEST_F(SetupTest, RegistersTheUpdatesStateWithASourceOnlyInProduction) {
+  for (auto environment : {BuildEnvironment::Sandbox, BuildEnvironment::Production}) {
+    FakeDesktop fresh_desktop;
+    App fresh{fresh_desktop, {}};
+    install_states(fresh.states, managed_states());
+    fresh_desktop.popover();
+    SetupInputs in = inputs();
+    in.environment = environment;
+    ASSERT_TRUE(setup_app(fresh, std::move(in)));
+    auto& state = fresh.states.get<updates::UpdateState>();
+    EXPECT_EQ(state.source != nullptr, environment == BuildEnvironment::Production);
+    EXPECT_FALSE(state.latest_version);
+    EXPECT_FALSE(state.installed);
+  }
 }
 
 struct FailureCase {
