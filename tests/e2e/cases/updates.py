@@ -12,7 +12,7 @@ import ssl
 import subprocess
 import threading
 
-from harness import CaseFailure, Skip, WebDriver, case, wait_until
+from harness import CaseFailure, Skip, WebDriver, case, popover_windows, wait_until
 
 CALL = """
 const done = arguments[arguments.length - 1];
@@ -180,8 +180,8 @@ class Setup:
         major, minor, patch = info["version"].split(".")
         return info, f"{major}.{minor}.{int(patch) + 1}"
 
-    def open(self):
-        self.driver = WebDriver(self.ctx).open()
+    def open(self, *args):
+        self.driver = WebDriver(self.ctx).open(*args)
         wait_until(lambda: self.call("app_info")["status"] == 200, 20, "the first command's answer")
         return self.driver
 
@@ -196,10 +196,11 @@ class Setup:
                 pass
 
 
-@case("updates-install-and-restart-into-the-new-version")
+@case("updates-install-restart")
 def install_and_restart(ctx):
     setup = Setup(ctx)
-    setup.open()
+    # Holding the single-instance lock, so the restart must hand it on.
+    setup.open("--automation-listen")
     info, new_version = setup.versions()
     assert info["updatesSupported"] is True and info["environment"] == "production", info
     old_version = info["version"]
@@ -230,6 +231,12 @@ def install_and_restart(ctx):
     with open(f"/proc/{pid}/cmdline", "rb") as f:
         assert b"--automation" in f.read(), "restarted without its arguments"
     wait_until(lambda: ctx.x.tray_icons(), 20, "the restarted program's tray icon")
+    # It is the one instance again: a second start hands over and shows its popover.
+    second = ctx.start()
+    code = second.wait(15)
+    assert code == 0, f"the second start ended with {code}: {second.log()}"
+    wait_until(lambda: popover_windows(ctx), 10, "the restarted program's popover after a second start")
+    assert program_processes(setup.program).keys() == {pid}, program_processes(setup.program)
 
     # The new file answers with the new version.
     setup.stop_programs()
@@ -242,7 +249,7 @@ def install_and_restart(ctx):
     assert answer == {"status": 200, "body": '{"kind":"up_to_date"}'}, answer
 
 
-@case("updates-refuse-a-package-signed-by-another-key")
+@case("updates-foreign-key")
 def refuse_foreign_signature(ctx):
     setup = Setup(ctx)
     other = SigningKey(setup.folder, "other")
