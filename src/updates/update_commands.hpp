@@ -1,5 +1,6 @@
 #pragma once
 // The four update commands: whether a check is due, check, install, restart.
+#include <cstdint>
 #include <string>
 
 #include "app/app.hpp"

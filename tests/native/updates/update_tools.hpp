@@ -8,10 +8,10 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "../persist/persist_fixture.hpp"
 
 namespace updates_test {
 
@@ -36,16 +36,10 @@ inline bool run_tool(const std::vector<std::string>& argv) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-inline std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-inline void write_file(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
+// The persist tests' file helpers.
+using persist_test::read_bytes;
+inline std::string read_file(const fs::path& path) { return read_bytes(path); }
+inline void write_file(const fs::path& path, const std::string& bytes) { persist_test::write_bytes(path, bytes); }
 
 inline std::string base64(const std::string& bytes) {
   std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
