@@ -11,7 +11,9 @@ namespace dicewick::updates {
 
 namespace {
 
-std::optional<std::string> environment_value(const char* name) {
+[[maybe_unused]] constexpr const char* kUnservedTestEndpoint = "https://127.0.0.1:9/updates/latest.json";
+
+[[maybe_unused]] std::optional<std::string> environment_value(const char* name) {
   const char* value = std::getenv(name);
   if (value == nullptr || *value == '\0') return std::nullopt;
   return std::string(value);
@@ -19,11 +21,13 @@ std::optional<std::string> environment_value(const char* name) {
 
 // Test builds only: the end-to-end tests point the updater at a server on
 // 127.0.0.1 with a certificate authority and a signing key made for the
-// test. A release build has no such switch.
+// test. Without one, a test build checks an address on this machine that
+// nobody serves, so tests never reach the real update server. A release
+// build has no such switch.
 void apply_test_seams([[maybe_unused]] shell::updates::UpdaterConfig& config,
                       [[maybe_unused]] platform::posix::CurlTransportOptions& transport) {
 #if DICEWICK_TEST_SEAMS
-  if (auto endpoint = environment_value("DICEWICK_TEST_UPDATE_ENDPOINT")) config.endpoint = *endpoint;
+  config.endpoint = environment_value("DICEWICK_TEST_UPDATE_ENDPOINT").value_or(kUnservedTestEndpoint);
   if (auto pubkey = environment_value("DICEWICK_TEST_UPDATE_PUBKEY")) config.pubkey = *pubkey;
   transport.ca_file = environment_value("DICEWICK_TEST_UPDATE_CA");
 #endif
