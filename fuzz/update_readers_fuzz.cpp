@@ -9,13 +9,13 @@
 #include <string_view>
 
 #include "platform/update_transport.hpp"
-#include "updates/minisign.hpp"
-#include "updates/semver.hpp"
-#include "updates/update_manifest.hpp"
+#include "platform/posix/minisign.hpp"
+#include "platform/posix/semver.hpp"
+#include "platform/posix/update_manifest.hpp"
 
 namespace {
 
-using namespace dicewick::updates;
+using namespace dicewick::platform::posix;
 
 void require(bool condition, const char* what) {
   if (!condition) {

@@ -1,18 +1,19 @@
 #include "app/run.hpp"
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 
+#include "app/commands.hpp"
 #include "app/hooks.hpp"
 #include "app/large_stack_thread.hpp"
 #include "app/managed_states.hpp"
 #include "app/run_events.hpp"
 #include "app/second_instance.hpp"
 #include "app/setup.hpp"
-#include "dispatch/commands.hpp"
-#include "perf_mode.hpp"
-#include "shell/popover_events.hpp"
+#include "perf/mode.hpp"
+#include "shell/popover/events.hpp"
 
 namespace dicewick {
 
@@ -24,14 +25,31 @@ int run(platform::FrameworkBuilder& builder, const std::vector<std::string>& arg
 
 namespace dicewick::app {
 
+namespace {
+
+// Test builds only: the end-to-end tests point the updater at a server on
+// 127.0.0.1 and a signing key made for the test. Without an endpoint of its
+// own a test build checks an address on this machine that nobody serves, so
+// no test reaches the real update server. A release build changes nothing.
+void apply_updater_test_seams([[maybe_unused]] shell::updates::UpdaterConfig& config) {
+#if DICEWICK_TEST_SEAMS
+  const char* endpoint = std::getenv("DICEWICK_TEST_UPDATE_ENDPOINT");
+  config.endpoint = endpoint && *endpoint ? endpoint : "https://127.0.0.1:9/updates/latest.json";
+  if (const char* pubkey = std::getenv("DICEWICK_TEST_UPDATE_PUBKEY"); pubkey && *pubkey) config.pubkey = pubkey;
+#endif
+}
+
+}  // namespace
+
 StartupOptions default_startup_options(std::vector<std::string> args) {
   StartupOptions options;
   options.environment = kBuildEnvironment;
   options.updater_config_text = shell::updates::kCompiledUpdaterConfig;
+  options.adjust_updater_config = apply_updater_test_seams;
   options.args = std::move(args);
-  options.make_context = [] { return Result<manifest::Context>(manifest::make_context()); };
+  options.make_context = [] { return Result<platform::Context>(manifest::make_context()); };
   options.run_on_context_thread = [](const std::function<void()>& work) { return run_on_large_stack(work); };
-  options.make_commands = dispatch::build_command_table;
+  options.make_commands = app::build_command_table;
   options.perf_enabled = perf::perf_enabled;
   options.write_error = [](std::string_view line) {
     std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
@@ -45,7 +63,7 @@ namespace {
 // once it is built, and the command table.
 struct Spine {
   std::unique_ptr<App> app;
-  dispatch::CommandTable commands;
+  CommandTable commands;
 };
 
 }  // namespace
@@ -57,6 +75,7 @@ int run_startup(platform::FrameworkBuilder& builder, StartupOptions options) {
     options.write_error(std::string(shell::updates::kUpdaterConfigInvalid) + ": " + updater.error().message);
     return kExitStartupFailed;
   }
+  if (options.adjust_updater_config) options.adjust_updater_config(updater.value());
 
   // Declared before the application so that it outlives every handler call.
   Spine spine;
@@ -75,8 +94,8 @@ int run_startup(platform::FrameworkBuilder& builder, StartupOptions options) {
     if (spine.app) shell::popover::on_popover_window_event(*spine.app, window, event);
   });
   spine.commands = options.make_commands();
-  builder.on_command([&spine](dispatch::Call call) {
-    return spine.app && dispatch::dispatch_command(*spine.app, spine.commands, std::move(call));
+  builder.on_command([&spine](platform::Call call) {
+    return spine.app && runtime::dispatch_command(*spine.app, spine.commands, std::move(call));
   });
   builder.on_setup([&spine, &options, environment, config = updater.value()]() mutable {
     SetupInputs inputs;
@@ -89,7 +108,7 @@ int run_startup(platform::FrameworkBuilder& builder, StartupOptions options) {
     return setup_app(*spine.app, std::move(inputs));
   });
 
-  std::optional<Result<manifest::Context>> context;
+  std::optional<Result<platform::Context>> context;
   if (!options.run_on_context_thread([&] { context.emplace(options.make_context()); })) {
     options.write_error(kThreadFailure);
     return kExitStartupFailed;

@@ -8,10 +8,10 @@
 #include "links/link_request.hpp"
 #include "links/links_state.hpp"
 #include "persist/stored_state.hpp"
-#include "shell/favorite_shortcuts.hpp"
-#include "shell/popover_window.hpp"
-#include "shell/shortcut.hpp"
-#include "updates/update_registration.hpp"
+#include "shell/favorite_shortcuts/favorite_shortcuts.hpp"
+#include "shell/popover/window.hpp"
+#include "shell/shortcut/shortcut.hpp"
+#include "shell/updates/state.hpp"
 
 namespace dicewick::app {
 
@@ -26,7 +26,8 @@ void finish_links(App& app) { links::release_start_up_request(app); }
 
 Status setup_app(App& app, SetupInputs inputs) {
   share::start_sharing(app, inputs.environment);
-  updates::register_update_state(app, inputs.environment == BuildEnvironment::Production, std::move(inputs.updater));
+  shell::updates::register_update_state(app, inputs.environment == BuildEnvironment::Production,
+                                        std::move(inputs.updater));
 
   auto& tray = app.desktop.tray();
   const auto items = tray_menu_items();

@@ -1,16 +1,20 @@
 // The shell with the real share and updates stores behind the fake bridge: what reaches the
 // native half at start, at each roll and its reveal, and when the popover hides.
-import { describe, it, expect, afterEach } from 'vitest'
-import { mount, flushPromises } from '@vue/test-utils'
+import { describe, it, expect, afterEach, vi } from 'vitest'
+import { flushPromises } from '@vue/test-utils'
 import { createPinia, setActivePinia } from 'pinia'
-import { reactive } from 'vue'
 import App from '../App.vue'
-import { shellServicesKey } from './keys.js'
-import { useFakeBridge } from '../tests/fakeBridge.js'
+import { mountView } from '../tests/mountView.js'
+import { useFakeBridge, defaultState } from '../tests/fakeBridge.js'
 import { useSessionStore } from '../stores/session.js'
+import { useDiceStore } from '../stores/dice.js'
 import { useShareStore, shareTexts } from '../stores/share.js'
 import { useUpdatesStore } from '../stores/updates.js'
 import { performRoll } from '../roll/performRoll.js'
+
+// The 3D library never finishes loading here, and the performance report is not run.
+vi.mock('../dice/diceBox.js', () => ({ createDiceBox: () => new Promise(() => {}) }))
+vi.mock('../perf/perfRun.js', () => ({ runPerfReport: async () => {} }))
 
 const fixed = (...faces) => ({ face: () => faces.shift() })
 
@@ -22,34 +26,21 @@ afterEach(() => {
   document.body.innerHTML = ''
 })
 
-// A dice store stand-in that holds each result back until the test reveals it.
-function heldDice() {
-  return reactive({
-    heldRoll: null,
-    resultHidden: false,
-    saveFailed: false,
-    rolled(count) {
-      this.heldRoll = count
-      this.resultHidden = true
-    },
-    reveal() {
-      this.resultHidden = false
-    },
-  })
-}
-
-async function start({ answers = {}, dice = null } = {}) {
+// With 3D on, each result is held back while its dice roll, until the test reveals it.
+async function start({ answers = {}, threeD = false } = {}) {
   const fake = useFakeBridge({
-    answers: { discord_status: { saved: true, sharing: false, name: 'Ana' }, set_sharing: ({ on }) => on, ...answers },
+    answers: {
+      load_state: { ...defaultState, threeD },
+      discord_status: { saved: true, sharing: false, name: 'Ana' },
+      set_sharing: ({ on }) => on,
+      ...answers,
+    },
   })
   const pinia = createPinia()
   setActivePinia(pinia)
-  const stores = { share: useShareStore, updates: useUpdatesStore }
-  if (dice) stores.dice = () => dice
-  const services = { stores, views: {}, runPerfReport: async () => {} }
-  const wrapper = mount(App, { attachTo: document.body, global: { plugins: [pinia], provide: { [shellServicesKey]: services } } })
+  const wrapper = mountView(App, { pinia })
   await flushPromises()
-  current = { fake, wrapper, share: useShareStore(), updates: useUpdatesStore(), session: useSessionStore() }
+  current = { fake, wrapper, share: useShareStore(), updates: useUpdatesStore(), session: useSessionStore(), dice: useDiceStore() }
   return current
 }
 
@@ -82,13 +73,13 @@ describe('sharing through the shell', () => {
   })
 
   it('waits for the dice to rest and posts only the roll that was revealed', async () => {
-    const dice = heldDice()
-    const { fake, share } = await start({ dice, answers: { share_roll: 'posted' } })
+    const { fake, share, dice } = await start({ threeD: true, answers: { share_roll: 'posted' } })
     await share.setOn(true)
     await roll('1d20', 3)
     await roll('1d20', 18)
     expect(fake.callsOf('share_roll')).toEqual([])
-    dice.reveal()
+    expect(dice.resultHidden).toBe(true)
+    dice.settled(2)
     await flushPromises()
     expect(fake.callsOf('share_roll').map((c) => c.args.roll.values)).toEqual([[18]])
   })

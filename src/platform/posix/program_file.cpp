@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <random>
 
-#include "core/posix_io.hpp"
+#include "base/posix_io.hpp"
 
 namespace dicewick::platform::posix {
 

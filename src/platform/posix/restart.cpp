@@ -1,10 +1,12 @@
-#include "platform/restart.hpp"
+#include "platform/posix/restart.hpp"
 
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "platform/posix/program_file.hpp"
 
-namespace dicewick::platform {
+namespace dicewick::platform::posix {
 
 namespace {
 
@@ -25,7 +27,7 @@ void remember_program_start(int argc, char** argv) {
   auto& start = program_start();
   std::lock_guard lock(start.mutex);
   start.argv.assign(argv, argv + argc);
-  auto path = posix::running_program_path();
+  auto path = running_program_path();
   start.program = path ? path.value() : (argc > 0 ? argv[0] : "");
 }
 
@@ -40,7 +42,7 @@ Status restart_program() {
   }
   if (program.empty()) return make_error("the program file is unknown");
   if (argv.empty()) argv.push_back(program);
-  return posix::exec_program(program, argv);
+  return exec_program(program, argv);
 }
 
-}  // namespace dicewick::platform
+}  // namespace dicewick::platform::posix

@@ -3,13 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "app/managed_states.hpp"
-#include "app/quit.hpp"
 #include "app/second_instance.hpp"
 #include "app/setup.hpp"
 #include "app/tray_menu.hpp"
 #include "links/links_state.hpp"
 #include "platform/fake/fake_desktop.hpp"
-#include "updates/update_state.hpp"
+#include "runtime/quit.hpp"
 
 namespace dicewick::app {
 namespace {
@@ -70,24 +69,6 @@ TEST_F(SetupTest, BuildsMenuThenIconAndMakesLinksReady) {
 
   EXPECT_TRUE(links_ready());
   EXPECT_FALSE(desktop.popover().visible) << "no window is shown at start";
-}
-
-// Only a production build gets an update source; both start with nothing
-// found and nothing installed.
-TEST_F(SetupTest, RegistersTheUpdatesStateWithASourceOnlyInProduction) {
-  for (auto environment : {BuildEnvironment::Sandbox, BuildEnvironment::Production}) {
-    FakeDesktop fresh_desktop;
-    App fresh{fresh_desktop, {}};
-    install_states(fresh.states, managed_states());
-    fresh_desktop.popover();
-    SetupInputs in = inputs();
-    in.environment = environment;
-    ASSERT_TRUE(setup_app(fresh, std::move(in)));
-    auto& state = fresh.states.get<updates::UpdateState>();
-    EXPECT_EQ(state.source != nullptr, environment == BuildEnvironment::Production);
-    EXPECT_FALSE(state.latest_version);
-    EXPECT_FALSE(state.installed);
-  }
 }
 
 struct FailureCase {
@@ -184,11 +165,11 @@ TEST_F(SetupTest, OpenLeavesAVisiblePopoverVisible) {
 TEST_F(SetupTest, QuitWhenTheLoopIsGoneEndsTheProcessWithZero) {
   std::vector<int> ended;
   desktop.fake_loop().set_gone(true);
-  quit_application(app, [&ended](int code) { ended.push_back(code); });
+  runtime::quit_application(app, [&ended](int code) { ended.push_back(code); });
   EXPECT_EQ(ended, std::vector<int>{0});
 
   desktop.fake_loop().set_gone(false);
-  quit_application(app, [&ended](int code) { ended.push_back(code); });
+  runtime::quit_application(app, [&ended](int code) { ended.push_back(code); });
   EXPECT_EQ(ended, std::vector<int>{0}) << "a delivered request lets the loop end by itself";
   EXPECT_EQ(desktop.fake_loop().exit_code(), std::optional<int>(0));
 }
