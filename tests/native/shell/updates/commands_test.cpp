@@ -1,9 +1,7 @@
-// The update commands over a source the test controls, with a real data
-// folder for the check stamp.
+// The update commands on a production build's source over an updater
+// service the test controls, with a real data folder for the check stamp.
 #include <gtest/gtest.h>
 
-#include <condition_variable>
-#include <deque>
 #include <future>
 
 #include "persist/persist_fixture.hpp"
@@ -17,59 +15,21 @@ namespace {
 
 using namespace dicewick::shell::updates;
 using dicewick::platform::AvailableUpdate;
+using dicewick::platform::fake::FakeUpdater;
 using dicewick::Json;
 using dicewick::Result;
 using dicewick::Status;
 
 constexpr std::uint64_t kNow = 1'766'130'000;
-
-// Answers queued checks in order; records every install it is asked for.
-class ScriptedSource final : public UpdateSource {
- public:
-  Result<std::optional<AvailableUpdate>> check() override {
-    std::lock_guard lock(mutex);
-    ++checks;
-    if (answers.empty()) return dicewick::make_error("no answer scripted");
-    auto answer = answers.front();
-    answers.pop_front();
-    return answer;
-  }
-  Status download_and_install(const AvailableUpdate& update) override {
-    {
-      std::lock_guard lock(mutex);
-      installs.push_back(update);
-    }
-    if (hold_install) {
-      std::unique_lock lock(mutex);
-      install_started = true;
-      changed.notify_all();
-      changed.wait(lock, [this] { return !hold_install; });
-    }
-    return install_result;
-  }
-  void offer(const std::string& version, const std::string& url = "https://updates.test/p") {
-    answers.push_back(std::optional<AvailableUpdate>(AvailableUpdate{version, url, "c2ln", "key"}));
-  }
-  void offer_nothing() { answers.push_back(std::optional<AvailableUpdate>()); }
-  void fail() { answers.push_back(dicewick::make_error("network down")); }
-
-  std::mutex mutex;
-  std::condition_variable changed;
-  std::deque<Result<std::optional<AvailableUpdate>>> answers;
-  std::vector<AvailableUpdate> installs;
-  int checks = 0;
-  Status install_result;
-  bool hold_install = false;
-  bool install_started = false;
-};
+constexpr const char* kEndpoint = "https://updates.test/updates/latest.json";
 
 class UpdateCommandsTest : public persist_test::PersistFixture {
  protected:
-  void use(std::shared_ptr<ScriptedSource> with) {
-    auto state = std::make_shared<UpdateState>();
-    state->source = std::move(with);
-    state->now_seconds = [this] { return now; };
-    app.states.manage(state, "UpdateState");
+  // A production build (an update source on the fake updater) or a sandbox build.
+  void use(bool production) {
+    desktop.set_updater(production ? source : nullptr);
+    register_update_state(app, production, UpdaterConfig{kEndpoint, "a2V5", std::nullopt});
+    state().now_seconds = [this] { return now; };
   }
   void stamp(std::optional<std::uint64_t> last, int schema = 2) {
     dicewick::persist::Settings settings;
@@ -83,12 +43,13 @@ class UpdateCommandsTest : public persist_test::PersistFixture {
   }
   UpdateState& state() { return app.states.get<UpdateState>(); }
 
-  std::shared_ptr<ScriptedSource> source = std::make_shared<ScriptedSource>();
+  FakeUpdater updater;
+  FakeUpdater* source = &updater;
   std::uint64_t now = kNow;
 };
 
 TEST_F(UpdateCommandsTest, ASandboxBuildHasNoUpdates) {
-  use(nullptr);
+  use(false);
   stamp(std::nullopt);
   const auto before = snapshot();
   EXPECT_FALSE(update_check_due(app));
@@ -101,7 +62,7 @@ TEST_F(UpdateCommandsTest, ASandboxBuildHasNoUpdates) {
 }
 
 TEST_F(UpdateCommandsTest, ACheckIsDueOncADay) {
-  use(source);
+  use(true);
   struct Case {
     const char* what;
     std::optional<std::uint64_t> last;
@@ -130,7 +91,7 @@ TEST_F(UpdateCommandsTest, ACheckIsDueOncADay) {
 }
 
 TEST_F(UpdateCommandsTest, EveryCheckIsRecordedAndItsAnswerKept) {
-  use(source);
+  use(true);
   source->offer("1.0.2");
   EXPECT_EQ(check_for_update(app), R"({"kind":"available","version":"1.0.2"})");
   EXPECT_EQ(state().latest_version, std::optional<std::string>("1.0.2"));
@@ -152,7 +113,7 @@ TEST_F(UpdateCommandsTest, EveryCheckIsRecordedAndItsAnswerKept) {
 }
 
 TEST_F(UpdateCommandsTest, RecordingMigratesASchemaOneFile) {
-  use(source);
+  use(true);
   Json old = dicewick::persist::settings_to_json(dicewick::persist::Settings{});
   old.erase("threeD");
   old["schemaVersion"] = 1;
@@ -169,15 +130,15 @@ TEST_F(UpdateCommandsTest, RecordingMigratesASchemaOneFile) {
 }
 
 TEST_F(UpdateCommandsTest, InstallNeedsACheckFirst) {
-  use(source);
+  use(true);
   EXPECT_EQ(install_update(app), "failed");
-  EXPECT_EQ(source->checks, 0);
+  EXPECT_TRUE(source->requests.empty());
   EXPECT_TRUE(source->installs.empty());
   ASSERT_FALSE(restart_for_update(app).ok());
 }
 
 TEST_F(UpdateCommandsTest, InstallsExactlyWhatTheRecheckFound) {
-  use(source);
+  use(true);
   source->offer("1.0.2", "https://updates.test/first");
   ASSERT_EQ(check_for_update(app), R"({"kind":"available","version":"1.0.2"})");
   // Same version, but the server now names another copy: the re-check's
@@ -193,7 +154,7 @@ TEST_F(UpdateCommandsTest, InstallsExactlyWhatTheRecheckFound) {
 }
 
 TEST_F(UpdateCommandsTest, AnotherVersionAtInstallTimeFails) {
-  use(source);
+  use(true);
   source->offer("1.0.2");
   ASSERT_EQ(check_for_update(app), R"({"kind":"available","version":"1.0.2"})");
   source->offer("1.0.3");
@@ -201,7 +162,7 @@ TEST_F(UpdateCommandsTest, AnotherVersionAtInstallTimeFails) {
   EXPECT_TRUE(source->installs.empty());
   EXPECT_EQ(state().latest_version, std::optional<std::string>("1.0.2"));  // the page has to check again
 
-  for (auto recheck : {+[](ScriptedSource& s) { s.offer_nothing(); }, +[](ScriptedSource& s) { s.fail(); }}) {
+  for (auto recheck : {+[](FakeUpdater& s) { s.offer_nothing(); }, +[](FakeUpdater& s) { s.fail(); }}) {
     recheck(*source);
     EXPECT_EQ(install_update(app), "failed");
   }
@@ -210,7 +171,7 @@ TEST_F(UpdateCommandsTest, AnotherVersionAtInstallTimeFails) {
 }
 
 TEST_F(UpdateCommandsTest, AFailedInstallLeavesNothingToRestartInto) {
-  use(source);
+  use(true);
   source->offer("1.0.2");
   ASSERT_EQ(check_for_update(app), R"({"kind":"available","version":"1.0.2"})");
   source->offer("1.0.2");
@@ -224,73 +185,34 @@ TEST_F(UpdateCommandsTest, AFailedInstallLeavesNothingToRestartInto) {
 }
 
 TEST_F(UpdateCommandsTest, OneInstallAtATime) {
-  use(source);
+  use(true);
   source->offer("1.0.2");
   ASSERT_EQ(check_for_update(app), R"({"kind":"available","version":"1.0.2"})");
   source->offer("1.0.2");
   source->offer("1.0.2");
   source->hold_install = true;
   auto first = std::async(std::launch::async, [this] { return install_update(app); });
-  {
-    std::unique_lock lock(source->mutex);
-    source->changed.wait(lock, [this] { return source->install_started; });
-  }
+  source->wait_for_install();
   EXPECT_EQ(install_update(app), "failed");
-  {
-    std::lock_guard lock(source->mutex);
-    source->hold_install = false;
-  }
-  source->changed.notify_all();
+  source->release_install();
   EXPECT_EQ(first.get(), "installed");
   EXPECT_EQ(source->installs.size(), 1u);
 }
 
-}  // namespace
-
-namespace {
-
-using dicewick::platform::UpdateRequest;
-using dicewick::platform::fake::FakeUpdater;
-
-// The real source of a production build, on the framework's updater service.
-class EndpointSourceTest : public persist_test::PersistFixture {
- protected:
-  EndpointSourceTest() {
-    desktop.set_updater(&updater);
-    register_update_state(app, /*production=*/true,
-                          UpdaterConfig{"https://updates.test/updates/latest.json", "a2V5", std::nullopt});
-  }
-  static AvailableUpdate offer(const std::string& url) { return AvailableUpdate{"1.0.2", url, "c2ln", "a2V5"}; }
-
-  FakeUpdater updater;
-};
-
-TEST_F(EndpointSourceTest, AsksTheUpdaterAtTheCompiledEndpointAndInstallsWhatTheRecheckFound) {
-  updater.answers.push_back(std::optional<AvailableUpdate>(offer("https://updates.test/first")));
+TEST_F(UpdateCommandsTest, ChecksAtTheCompiledEndpointAndRestartsAtOnceWhenTheLoopIsGone) {
+  use(true);
+  source->offer("1.0.2");
   EXPECT_EQ(check_for_update(app), R"({"kind":"available","version":"1.0.2"})");
-  ASSERT_EQ(updater.requests.size(), 1u);
-  EXPECT_EQ(updater.requests[0].endpoint, "https://updates.test/updates/latest.json");
-  EXPECT_EQ(updater.requests[0].public_key, "a2V5");
-  EXPECT_EQ(updater.requests[0].time_limit, std::chrono::seconds(30));
+  ASSERT_EQ(source->requests.size(), 1u);
+  EXPECT_EQ(source->requests[0].endpoint, kEndpoint);
+  EXPECT_EQ(source->requests[0].public_key, "a2V5");
+  EXPECT_EQ(source->requests[0].time_limit, std::chrono::seconds(30));
+  source->offer("1.0.2");
+  ASSERT_EQ(install_update(app), "installed");
 
-  updater.answers.push_back(std::optional<AvailableUpdate>(offer("https://updates.test/second")));
-  EXPECT_EQ(install_update(app), "installed");
-  ASSERT_EQ(updater.installs.size(), 1u);
-  EXPECT_EQ(updater.installs[0], offer("https://updates.test/second"));
-
-  // With the loop already gone the restart happens at once.
   desktop.fake_loop().set_gone(true);
-  auto restarted = restart_for_update(app);
-  EXPECT_EQ(updater.restarts, 1);
-  EXPECT_FALSE(restarted.ok());
-}
-
-TEST(UpdateRegistration, ASandboxBuildHasNoSource) {
-  dicewick::platform::fake::FakeDesktop desktop;
-  dicewick::App app{desktop, {}};
-  register_update_state(app, /*production=*/false, UpdaterConfig{});
-  EXPECT_EQ(app.states.get<UpdateState>().source, nullptr);
-  EXPECT_EQ(check_for_update(app), R"({"kind":"not_supported"})");
+  EXPECT_FALSE(restart_for_update(app).ok());  // the fake does not restart
+  EXPECT_EQ(source->restarts, 1);
 }
 
 }  // namespace
