@@ -2,7 +2,6 @@
 
 #include <mutex>
 
-#include "app/hooks.hpp"
 #include "app/tray_menu.hpp"
 #include "links/link_handling.hpp"
 #include "links/link_request.hpp"
@@ -12,6 +11,7 @@
 #include "shell/favorite_shortcuts/favorite_shortcuts.hpp"
 #include "shell/popover/window.hpp"
 #include "shell/shortcut/shortcut.hpp"
+#include "shell/updates/state.hpp"
 
 namespace dicewick::app {
 
@@ -26,7 +26,8 @@ void finish_links(App& app) { links::release_start_up_request(app); }
 
 Status setup_app(App& app, SetupInputs inputs) {
   share::start_sharing(app, share::secret_service_name(inputs.environment == BuildEnvironment::Sandbox));
-  shell::updates::register_update_state(app, inputs.environment, std::move(inputs.updater));
+  shell::updates::register_update_state(app, inputs.environment == BuildEnvironment::Production,
+                                        std::move(inputs.updater));
 
   auto& tray = app.desktop.tray();
   const auto items = tray_menu_items();

@@ -35,6 +35,9 @@ class FakeDesktop final : public Desktop {
     return secrets_;
   }
   std::shared_ptr<HttpsClient> https_client() override { return https_; }
+  Updater* updater() override { return updater_; }
+  // A test's own updater service (none by default).
+  void set_updater(Updater* updater) { updater_ = updater; }
 
   // Creates (or returns) the window with this label, hidden.
   FakeWindow& add_window(const std::string& label);
@@ -65,6 +68,7 @@ class FakeDesktop final : public Desktop {
   std::shared_ptr<FakeSecretStore> secrets_ = std::make_shared<FakeSecretStore>();
   std::shared_ptr<FakeHttpsClient> https_ = std::make_shared<FakeHttpsClient>();
   std::map<std::string, std::unique_ptr<FakeWindow>, std::less<>> windows_;
+  Updater* updater_ = nullptr;
 };
 
 }  // namespace dicewick::platform::fake

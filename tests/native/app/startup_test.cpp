@@ -147,7 +147,8 @@ TEST_F(StartupTest, EveryStateIsThereWithItsInitialValueForTheFirstCommand) {
   EXPECT_EQ(run_startup(builder, o), 0);
   EXPECT_EQ(order, (std::vector<std::string>{"PopoverState", "PickerState", "ShortcutState", "FavoriteShortcuts",
                                              "PendingRolls", "Links", "PersistLock", "StartupRecovered",
-                                             "Sharing"}));
+                                             // registered by the setup step
+                                             "Sharing", "UpdateState"}));
   EXPECT_TRUE(initial_values);
 }
 
