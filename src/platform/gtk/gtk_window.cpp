@@ -131,8 +131,9 @@ PopoverWindow::PopoverWindow(CommandChannel& channel, Options options, WindowEve
 void PopoverWindow::attach_view(WebKitWebContext* context) {
   if (view_) return;
   const auto& record = options_.record;
-  view_ = reinterpret_cast<WebKitWebView*>(g_object_new(webkit().web_view_get_type(), "web-context", context, "is-controlled-by-automation",
-                                       options_.automation ? TRUE : FALSE, nullptr));
+  view_ = reinterpret_cast<WebKitWebView*>(g_object_new(webkit().web_view_get_type(), "web-context", context,
+                                                        "is-controlled-by-automation",
+                                                        options_.automation ? TRUE : FALSE, nullptr));
   WebKitSettings* settings = webkit().web_view_get_settings(view_);
   webkit().settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit().settings_set_enable_developer_extras(settings, options_.automation ? TRUE : FALSE);
@@ -294,7 +295,8 @@ gboolean PopoverWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* d
     return FALSE;
   }
   WebKitNavigationAction* action =
-      webkit().navigation_policy_decision_get_navigation_action(reinterpret_cast<WebKitNavigationPolicyDecision*>(decision));
+      webkit().navigation_policy_decision_get_navigation_action(
+          reinterpret_cast<WebKitNavigationPolicyDecision*>(decision));
   const char* uri = webkit().uri_request_get_uri(webkit().navigation_action_get_request(action));
   if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
     // The view stays on the program's own page; a dropped file or a link
