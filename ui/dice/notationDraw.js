@@ -28,12 +28,18 @@ export function pooledFill(size = POOL_WORDS, source = (words) => globalThis.cry
 
 export function createDieRoller(fill = pooledFill()) {
   const buffer = new Uint32Array(1)
+  // The bound of the die drawn last: the dice of a term share it.
+  let boundSides = null
+  let bound = 0
   return {
     face(sides) {
-      if (!Number.isInteger(sides) || sides < 1) {
-        throw new RangeError(`A die needs a whole number of sides, got ${sides}`)
+      if (sides !== boundSides) {
+        if (!Number.isInteger(sides) || sides < 1) {
+          throw new RangeError(`A die needs a whole number of sides, got ${sides}`)
+        }
+        bound = acceptanceBound(sides)
+        boundSides = sides
       }
-      const bound = acceptanceBound(sides)
       for (;;) {
         fill(buffer)
         const word = buffer[0]

@@ -58,6 +58,17 @@ export function rollExpression(action, roller = dieRoller) {
       continue
     }
     const { faces, sign } = term
+    if (mode === 'normal' && !term.rule) {
+      // Every die counts: no second pass over the values.
+      for (let i = 0; i < term.count; i++) {
+        const value = roller.face(faces)
+        dice.push({ faces, value, sign, kept: true })
+        total += sign * value
+        if (value === 20) keptTwenty = true
+        else if (value === 1) keptOne = true
+      }
+      continue
+    }
     const draws = mode === 'normal' ? term.count : 2
     const values = new Array(draws)
     for (let i = 0; i < draws; i++) values[i] = roller.face(faces)

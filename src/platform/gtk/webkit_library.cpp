@@ -11,7 +11,8 @@ namespace dicewick::platform::gtk {
 
 namespace {
 
-constexpr const char* kLibrary = "libwebkit2gtk-4.1.so.0";
+// The build names it (the open-source notices list it from the same name).
+constexpr const char* kLibrary = DICEWICK_WEBKIT_SONAME;
 
 // Global, so that its symbols resolve the way linked ones would (a library
 // preloaded ahead of it still comes first).
