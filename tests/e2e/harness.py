@@ -238,10 +238,11 @@ class Context:
     """What a case gets: the X stack, the binary, fresh folders, helpers.
     Everything a case starts through it is stopped when the case ends."""
 
-    def __init__(self, name, binary, xstack, artifacts):
+    def __init__(self, name, binary, xstack, artifacts, sound=None):
         self.name = name
         self.binary = binary
         self.x = xstack
+        self.sound = sound  # the run's sound server (sound.SoundServer), or None
         self.artifacts = artifacts
         self.root = tempfile.mkdtemp(prefix=f"dicewick-e2e-{name}-")
         self.home = os.path.join(self.root, "home")
@@ -255,8 +256,10 @@ class Context:
     def env(self, **extra):
         """The program's environment: this case's own home and XDG folders."""
         env = {key: value for key, value in os.environ.items()
-               if not key.startswith(("XDG_", "DICEWICK_", "WEBKIT_"))}
+               if not key.startswith(("XDG_", "DICEWICK_", "WEBKIT_", "PULSE_"))}
         env.update(self.x.env())
+        if self.sound is not None:
+            env.update(self.sound.env())
         env.update({
             "HOME": self.home,
             "XDG_RUNTIME_DIR": self.runtime,
@@ -365,6 +368,91 @@ def start_and_wait_for_icon(ctx, *args):
     if not program.running():
         raise CaseFailure(f"the program ended at start with code {program.process.returncode}")
     return program
+
+
+# The card of the last roll as the page shows it.
+LAST_ROLL = """
+const card = document.querySelector('section.last-roll');
+const total = card && card.querySelector('.last-roll-total');
+const title = card && card.querySelector('.last-roll-title strong');
+return {
+  total: total ? total.textContent.trim() : null,
+  rolling: total ? total.classList.contains('is-rolling') : null,
+  title: title ? title.textContent.trim() : null,
+};
+"""
+
+# Where an element is inside the view, after scrolling it into sight.
+ELEMENT_BOX = """
+const element = document.querySelector(arguments[0]);
+if (!element) return null;
+element.scrollIntoView({block: 'nearest'});
+const r = element.getBoundingClientRect();
+return {x: r.left, y: r.top, width: r.width, height: r.height, ratio: window.devicePixelRatio};
+"""
+
+def popover(ctx):
+    windows = popover_windows(ctx)
+    return windows[0] if windows else None
+
+
+def open_popover(ctx):
+    """Left-clicks the tray icon; answers the popover window. A WebDriver
+    session shows the popover when it starts: the first click hides it then."""
+    x, y = centre(ctx.wait_for_icon())
+    if popover(ctx):
+        ctx.x.xdotool("mousemove", x, y, "click", "1")
+        wait_until(lambda: not popover(ctx), 10, "the popover to hide after a click on the tray icon")
+        time.sleep(0.4)  # clicks right after a hide are taken as part of it
+    ctx.x.xdotool("mousemove", x, y, "click", "1")
+    return wait_until(lambda: popover(ctx), 10, "the popover after a click on the tray icon")
+
+
+def steady_place(ctx, driver, selector, timeout=10):
+    """Where an element is on the screen, once three reads in a row agree: the
+    page lays itself out and the popover takes the page's height after each
+    change of view, and a click in between would land elsewhere."""
+    reads = []
+
+    def settled():
+        box = driver.script(ELEMENT_BOX, selector)
+        window = popover(ctx)
+        reads.append((box, window) if box and window else None)
+        recent = reads[-3:]
+        return recent[-1] if len(recent) == 3 and recent[0] and recent.count(recent[0]) == 3 else None
+
+    return wait_until(settled, timeout, f"{selector} to stand still on the screen", interval=0.15)
+
+
+def click(ctx, driver, selector, timeout=10):
+    """Clicks the middle of an element of the page with the real pointer."""
+    box, window = steady_place(ctx, driver, selector, timeout)
+    ratio = box["ratio"] or 1
+    x = window["x"] + round((box["x"] + box["width"] / 2) * ratio)
+    y = window["y"] + round((box["y"] + box["height"] / 2) * ratio)
+    ctx.x.xdotool("mousemove", x, y, "click", "1")
+
+
+def last_roll(driver):
+    return driver.script(LAST_ROLL)
+
+
+def settled_roll(driver, what, accept, timeout=15):
+    """Waits until the card shows a revealed roll that accept() likes."""
+    def ready():
+        shown = last_roll(driver)
+        return shown if shown["total"] and shown["rolling"] is False and accept(shown) else None
+    return wait_until(ready, timeout, what)
+
+
+def whole_number(text):
+    return int(text) if re.fullmatch(r"\d+", text or "") else None
+
+
+def quit_from_tray(ctx):
+    """Quits through the tray menu, as a person would."""
+    click_menu_item(ctx, open_tray_menu(ctx, ctx.wait_for_icon()), "Quit")
+    wait_until(lambda: not ctx.x.tray_icons(), 15, "the program to quit and leave the tray")
 
 
 # Calls a command the way the page's transport does: one POST per call to the channel.
