@@ -134,6 +134,8 @@ export function createSoundPlayer({
   }
 
   // Plays at once when the context runs, else once it has resumed, unless stopAll came first.
+  // A sound still waiting after the settle time is dropped: a resume let through by some later
+  // gesture must not bring back the sound of a roll long gone.
   function play(make) {
     const ctx = audioContext()
     if (!ctx) return
@@ -143,17 +145,23 @@ export function createSoundPlayer({
       now()
       return
     }
+    let stale = false
+    const timer = setTimer(() => {
+      stale = true
+    }, s.settleMs)
     let resumed
     try {
       resumed = Promise.resolve(ctx.resume())
     } catch {
+      clearTimer(timer)
       return
     }
     resumed.then(
       () => {
-        if (asked === generation && !closed && ctx.state === 'running') now()
+        clearTimer(timer)
+        if (!stale && asked === generation && !closed && ctx.state === 'running') now()
       },
-      () => {},
+      () => clearTimer(timer),
     )
   }
 

@@ -165,6 +165,17 @@ describe('the context', () => {
     expect(ctx.sources()).toHaveLength(2)
   })
 
+  it('drops a sound that waited for the context longer than the settle time', async () => {
+    const ctx = createFakeAudioContext({ state: 'suspended' })
+    ctx.resumeWith('hang')
+    const { player } = await ready({ ctx })
+    player.roll()
+    await vi.advanceTimersByTimeAsync(2000)
+    ctx.requests[0].resolve()
+    await vi.advanceTimersByTimeAsync(0)
+    expect([ctx.state, ctx.sources()]).toEqual(['running', []])
+  })
+
   it('keeps one resume or suspend at a time, gives up on one after 2 s and then waits for a gesture', async () => {
     const ctx = createFakeAudioContext({ state: 'suspended' })
     ctx.resumeWith('hang')
