@@ -13,6 +13,8 @@ import tempfile
 import threading
 import time
 
+from harness import stop_process
+
 RATE = 44100
 CHANNELS = 2
 FRAME_BYTES = 2 * CHANNELS
@@ -74,13 +76,7 @@ class SoundServer:
         return Recording(self)
 
     def stop(self):
-        if self.process is not None and self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait(timeout=5)
+        stop_process(self.process)
         self.process = None
         if self.folder:
             shutil.rmtree(self.folder, ignore_errors=True)
@@ -112,13 +108,7 @@ class Recording:
             self.chunks.append((time.time(), data))
 
     def stop(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait(timeout=5)
+        stop_process(self.process)
         self.thread.join(timeout=5)
 
     def samples(self):

@@ -144,14 +144,19 @@ describe('clip pools', () => {
   })
 })
 
+// A player whose context starts suspended and answers resume requests as given.
+function suspended(how) {
+  const ctx = createFakeAudioContext({ state: 'suspended' })
+  ctx.resumeWith(how)
+  return ready({ ctx })
+}
+
 describe('the context', () => {
   beforeEach(() => vi.useFakeTimers())
   afterEach(() => vi.useRealTimers())
 
   it('plays a sound once a suspended context has resumed, unless stopAll came first', async () => {
-    const ctx = createFakeAudioContext({ state: 'suspended' })
-    ctx.resumeWith('hang')
-    const { player } = await ready({ ctx })
+    const { player, ctx } = await suspended('hang')
     player.roll()
     ctx.requests[0].resolve()
     await vi.advanceTimersByTimeAsync(0)
@@ -166,9 +171,7 @@ describe('the context', () => {
   })
 
   it('drops a sound that waited for the context longer than the settle time', async () => {
-    const ctx = createFakeAudioContext({ state: 'suspended' })
-    ctx.resumeWith('hang')
-    const { player } = await ready({ ctx })
+    const { player, ctx } = await suspended('hang')
     player.roll()
     await vi.advanceTimersByTimeAsync(2000)
     ctx.requests[0].resolve()
@@ -209,9 +212,7 @@ describe('the context', () => {
   })
 
   it('sets the blocked flag on a refused resume and lets a gesture try again', async () => {
-    const ctx = createFakeAudioContext({ state: 'suspended' })
-    ctx.resumeWith('refuse')
-    const { player } = await ready({ ctx })
+    const { player, ctx } = await suspended('refuse')
     player.unlock()
     await vi.advanceTimersByTimeAsync(0)
     player.suspend()
@@ -228,18 +229,14 @@ describe('the context', () => {
   })
 
   it('does not spin when a resume answers without starting the context', async () => {
-    const ctx = createFakeAudioContext({ state: 'suspended' })
-    ctx.resumeWith('no-effect')
-    const { player } = await ready({ ctx })
+    const { player, ctx } = await suspended('no-effect')
     player.resume()
     await vi.advanceTimersByTimeAsync(100)
     expect(ctx.requests).toHaveLength(1)
   })
 
   it('asks again inside a gesture while an earlier resume still waits', async () => {
-    const ctx = createFakeAudioContext({ state: 'suspended' })
-    ctx.resumeWith('hang')
-    const { player } = await ready({ ctx })
+    const { player, ctx } = await suspended('hang')
     player.resume()
     player.unlock()
     expect(ctx.requests.map((r) => r.kind)).toEqual(['resume', 'resume'])
