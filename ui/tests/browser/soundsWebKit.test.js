@@ -49,15 +49,17 @@ function mp3Of(seconds, lameArgs) {
   }
 }
 
-test('WebKitGTK: every committed clip decodes to about the length its header tells', { skip }, async () => {
+// The lengths scripts/make_clips.py gives the clips; the encoder's delay and padding, which the
+// Xing header's frame count includes, are cut off again by the decoder.
+const authored = [0.085, 0.11, 0.125, 0.14, 0.16, 0.175, 0.42, 0.42, 0.42, 0.42]
+
+test('WebKitGTK: every committed clip decodes to the length it was made with', { skip }, async () => {
   const clips = await run('clips')
   assert.equal(clips.failed, undefined, clips.failed)
   assert.deepEqual(clips.map((c) => c.pool), [...Array(6).fill('hit'), ...Array(4).fill('surface')])
   for (const [i, clip] of clips.entries()) {
-    const [shortest, longest] = clip.pool === 'hit' ? [0.08, 0.23] : [0.42, 0.48]
-    assert.ok(clip.seconds >= shortest && clip.seconds <= longest, `clip ${i}: ${clip.seconds} s`)
-    // The header counts whole frames, with the encoder's delay and padding.
-    assert.ok(Math.abs(clip.seconds - clip.header) < 0.06, `clip ${i}: ${clip.seconds} s decoded, ${clip.header} s told`)
+    assert.ok(Math.abs(clip.seconds - authored[i]) < 0.003, `clip ${i}: ${clip.seconds} s, made ${authored[i]} s`)
+    assert.ok(clip.header >= clip.seconds && clip.header - clip.seconds < 0.06, `clip ${i}: header ${clip.header} s`)
     assert.equal(clip.channels, 2)
   }
 })
