@@ -1,8 +1,11 @@
 // Dice and tray colours: the presets, resolving a stored colour value to a hex colour, and the
 // contrast arithmetic behind the readable number colour and the hard-to-see warning.
 
+// The default dice colour, with its own textured look in 3D.
+export const copperHex = '#d67a3e'
+
 export const diceColorPresets = Object.freeze([
-  { id: 'copper', name: 'Copper', hex: '#d67a3e' },
+  { id: 'copper', name: 'Copper', hex: copperHex },
   { id: 'bone', name: 'Bone', hex: '#e8dcc4' },
   { id: 'onyx', name: 'Onyx', hex: '#4a4d57' },
   { id: 'emerald', name: 'Emerald', hex: '#2e9c68' },

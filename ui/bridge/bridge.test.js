@@ -15,7 +15,10 @@ const NATIVE_COMMANDS = [
   'get_diagnostics', 'perf_mode', 'perf_report',
 ]
 
-const camel = (name) => name.replace(/_([a-z])/g, (_, c) => c.toUpperCase())
+// The wrappers that answer a question or send a report are named for it; every other one is the
+// command's name in camel case.
+const wrapperNames = { app_info: 'getAppInfo', shortcut_status: 'getShortcutStatus', perf_mode: 'isPerfMode', perf_report: 'sendPerfReport' }
+const wrapperOf = (name) => wrapperNames[name] ?? name.replace(/_([a-z])/g, (_, c) => c.toUpperCase())
 
 let fake
 afterEach(() => fake && fake.restore())
@@ -42,7 +45,7 @@ describe('command wrappers', () => {
     [() => bridge.setSharing(true), 'set_sharing', { on: true }],
     [() => bridge.saveDiscordName('Ana'), 'save_discord_name', { name: 'Ana' }],
     [() => bridge.shareRoll({ label: '' }), 'share_roll', { roll: { label: '' } }],
-    [() => bridge.perfReport('r'), 'perf_report', { report: 'r' }],
+    [() => bridge.sendPerfReport('r'), 'perf_report', { report: 'r' }],
     [() => bridge.getShortcutStatus(), 'shortcut_status', {}],
     [() => bridge.isPerfMode(), 'perf_mode', {}],
     [() => bridge.getAppInfo(), 'app_info', {}],
@@ -56,10 +59,13 @@ describe('command wrappers', () => {
     expect(fake.calls).toEqual([{ name, args, headers: {} }])
   })
 
-  it('has a wrapper, named in camel case, for every native command', async () => {
+  it('has one wrapper for every native command', async () => {
     fake = useFakeBridge()
     for (const name of NATIVE_COMMANDS) {
-      expect(typeof bridge[camel(name)], name).toBe('function')
+      expect(typeof bridge[wrapperOf(name)], name).toBe('function')
+    }
+    for (const [name, wrapper] of Object.entries(wrapperNames)) {
+      expect(bridge[name.replace(/_([a-z])/g, (_, c) => c.toUpperCase())], `${wrapper} has no second name`).toBeUndefined()
     }
   })
 

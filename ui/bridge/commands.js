@@ -1,12 +1,14 @@
-// One wrapper per native command. Each resolves with the command's answer and rejects with
-// its error text. Raw-byte answers (loadTrayImage, loadSound) are Uint8Array; empty = nothing stored.
+// One wrapper per native command, named after the command in camel case; the four that answer a
+// question or send a report say so (getAppInfo, getShortcutStatus, isPerfMode, sendPerfReport).
+// Each resolves with the command's answer and rejects with its error text. Raw-byte answers
+// (loadTrayImage, loadSound) are Uint8Array; empty = nothing stored.
 import { invokeCommand } from './core.js'
 
 const call = (name, args) => invokeCommand(name, args)
 
 // Application
 export const quitApp = () => call('quit_app')
-export const appInfo = () => call('app_info')
+export const getAppInfo = () => call('app_info')
 
 // Stored state and settings
 export const loadState = () => call('load_state')
@@ -35,7 +37,7 @@ export const setPickerOpen = (open, kind) =>
 
 // Shortcuts
 export const setShortcut = (accelerator) => call('set_shortcut', { accelerator })
-export const shortcutStatus = () => call('shortcut_status')
+export const getShortcutStatus = () => call('shortcut_status')
 export const checkFavoriteShortcut = (id, accelerator) => call('check_favorite_shortcut', { id, accelerator })
 
 // Rolls handed over from outside the page
@@ -58,13 +60,5 @@ export const shareRoll = (roll) => call('share_roll', { roll })
 
 // Diagnostics and performance mode
 export const getDiagnostics = () => call('get_diagnostics')
-export const perfMode = () => call('perf_mode')
-export const perfReport = (report) => call('perf_report', { report })
-
-// The names the page shell uses for a few of them.
-export {
-  appInfo as getAppInfo,
-  shortcutStatus as getShortcutStatus,
-  perfMode as isPerfMode,
-  perfReport as sendPerfReport,
-}
+export const isPerfMode = () => call('perf_mode')
+export const sendPerfReport = (report) => call('perf_report', { report })

@@ -81,6 +81,3 @@ export function writeClipboardText(text) {
 export function openUrl(url) {
   return invokeCommand('plugin:opener|open_url', { url: String(url) })
 }
-
-// Alias named after the service operation.
-export const appVersion = getAppVersion

@@ -6,7 +6,6 @@ export {
   unlistenEvent,
   listen,
   getAppVersion,
-  appVersion,
   writeClipboardText,
   openUrl,
 } from './core.js'

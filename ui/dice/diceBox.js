@@ -2,7 +2,8 @@
 // physics engine) is a separate script, fetched only the first time 3D dice are needed.
 import copperUrl from '../assets/copper.png'
 import bumpUrl from '../assets/bump.png'
-import { copperHex, diceColorSet } from './diceColors.js'
+import { copperHex } from '../appearance/colors.js'
+import { diceColorSet } from './diceColors.js'
 
 export const diceBoxOptions = Object.freeze({
   theme_surface: 'taverntable',

@@ -1,8 +1,6 @@
 // Colour sets in the dice library's own format: the copper dice get their textured look,
 // every other colour a plain white texture multiplied by the colour.
-import { darkInk, readableInk } from '../appearance/colors.js'
-
-export const copperHex = '#d67a3e'
+import { copperHex, darkInk, readableInk } from '../appearance/colors.js'
 
 // textures: { copper, bump, white } images or canvases.
 export function diceColorSet(hex, textures) {

@@ -2,7 +2,7 @@
 // fading of the dice that do not count, and release of the graphics resources each throw
 // leaves behind (the popover lives as long as the program).
 import { pieceFace, throwVectors } from './throwPlan.js'
-import { copperHex } from './diceColors.js'
+import { copperHex } from '../appearance/colors.js'
 import { correctCoinReadings } from './coinFace.js'
 
 const SLEEPING = 2 // the physics engine's sleep state of a body at rest

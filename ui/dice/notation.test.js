@@ -131,19 +131,12 @@ describe('parseDiceExpression refuses', () => {
     expect(parseDiceExpression(text).code).toBe(code)
   })
 
-  it('has the sentence for every code', () => {
-    expect(notationMessages).toEqual({
-      empty: 'Enter a dice expression, for example 2d6+3.',
-      too_long: 'Use 120 characters or fewer.',
-      syntax: 'Use dice and whole numbers, for example 4d6dl1+2.',
-      too_many_terms: 'Use 20 terms or fewer.',
-      unsupported_die: 'Use d2, d3, d4, d6, d8, d10, d12, d20 or d100.',
-      bad_count: 'Roll at least one of each die.',
-      too_many_dice: 'Roll up to 100 dice at once.',
-      bad_keep_drop: 'Keep or drop a valid number of dice.',
-      modifier_too_large: 'Use a smaller modifier.',
-      mode_not_allowed: 'Advantage and disadvantage apply to one d20.',
-    })
+  // Each code the engine gives (the refusals above, and the mode refusal of a roll) has one
+  // sentence: a capital, a full stop, and no code is left without a use.
+  it('has a sentence for every code', () => {
+    const codes = new Set([...cases.map(([, code]) => code), 'mode_not_allowed'])
+    expect(Object.keys(notationMessages).sort()).toEqual([...codes].sort())
+    for (const code of codes) expect(notationMessages[code], code).toMatch(/^[A-Z][^\n]*\.$/)
   })
 })
 

@@ -1,71 +1,109 @@
-import { describe, it, expect, beforeEach, afterEach, vi } from 'vitest'
-import { mount, flushPromises } from '@vue/test-utils'
+import { describe, it, expect, afterEach, vi } from 'vitest'
+import { flushPromises } from '@vue/test-utils'
 import { createPinia, setActivePinia } from 'pinia'
-import { reactive, nextTick, defineComponent, h } from 'vue'
+import { nextTick } from 'vue'
 import App from '../App.vue'
-import { useSessionStore } from '../stores/session.js'
-import { shellServicesKey } from './keys.js'
+import { mountView } from '../tests/mountView.js'
 import { useFakeBridge, rejects, defaultState } from '../tests/fakeBridge.js'
+import { useSessionStore } from '../stores/session.js'
+import { useFavoritesStore } from '../stores/favorites.js'
+import { useSettingsStore } from '../stores/settings.js'
+import { useBuilderStore } from '../stores/builder.js'
+import { useDiceStore } from '../stores/dice.js'
+import { useAppearanceStore } from '../stores/appearance.js'
+import { useShareStore } from '../stores/share.js'
+import { useUpdatesStore } from '../stores/updates.js'
+import { useSoundsStore } from '../stores/sounds.js'
+import { createRollSounds, soundPlayer } from '../sounds/index.js'
+import { createRollSounds as realRollSounds } from '../sounds/cues.js'
 import { performRoll } from '../roll/performRoll.js'
+import { runPerfReport } from '../perf/perfRun.js'
+import { closePicker } from '../picker/guard.js'
 import { statusMessages } from './statusLine.js'
+import { viewTable } from './viewTable.js'
+import { viewNames } from '../stores/session.js'
+
+// The 3D library never finishes loading here, and the performance report is only recorded.
+vi.mock('../dice/diceBox.js', () => ({ createDiceBox: () => new Promise(() => {}) }))
+vi.mock('../perf/perfRun.js', () => ({ runPerfReport: vi.fn(async () => {}) }))
+// The roll sound cues are the real ones, wrapped so a test sees what the shell tells them.
+vi.mock('../sounds/index.js', async (importOriginal) => {
+  const real = await importOriginal()
+  return { ...real, createRollSounds: vi.fn(real.createRollSounds) }
+})
+vi.mock('../picker/guard.js', async (importOriginal) => {
+  const real = await importOriginal()
+  return { ...real, closePicker: vi.fn(real.closePicker) }
+})
 
 const fixed = (...faces) => ({ face: () => faces.shift() })
 
-function fakeStores(log) {
-  const fn = (name) => vi.fn((...args) => log.push([name, ...args]))
-  return {
-    favorites: reactive({ items: [], unavailable: [], saveFailed: false, hydrate: vi.fn((items, unavailable) => {
-      log.push(['favorites.hydrate', items, unavailable])
-      favorites.items = items
-    }) }),
-    settings: reactive({ allowLinks: true, saveFailed: false, hydrate: fn('settings.hydrate'),
-      hydrateLinks: vi.fn((allowed) => {
-        log.push(['settings.hydrateLinks', allowed])
-        settings.allowLinks = allowed
-      }) }),
-    builder: reactive({ adding: false, hydrateLastCustom: fn('builder.hydrateLastCustom') }),
-    dice: reactive({ heldRoll: null, resultHidden: false, saveFailed: false, hydrate: fn('dice.hydrate'),
-      rolled: fn('dice.rolled'), unwatched: fn('dice.unwatched'), catchUp: fn('dice.catchUp'),
-      markUnavailable: fn('dice.markUnavailable') }),
-    appearance: reactive({ diceHex: '#d67a3e', trayImageUrl: null, trayImageCss: null, saveFailed: false, hydrate: fn('appearance.hydrate'),
-      clearPreviews: fn('appearance.clearPreviews'), loadTrayImage: fn('appearance.loadTrayImage') }),
-    share: reactive({ notice: '', load: fn('share.load'), rolled: fn('share.rolled'), revealed: fn('share.revealed'),
-      clearNotice: fn('share.clearNotice'), saveNameDraft: fn('share.saveNameDraft') }),
-    updates: reactive({ launch: fn('updates.launch') }),
-    sounds: reactive({ switches: { dice: true, naturalTwenty: true, naturalOne: true }, saveFailed: false,
-      hydrate: fn('sounds.hydrate'), preload: fn('sounds.preload') }),
+// Wraps actions of a real store so the test sees each call in order; the action still runs.
+// A name the store does not have fails the test, as it would break the page.
+function record(log, store, names) {
+  for (const name of names) {
+    const action = store[name]
+    if (typeof action !== 'function') throw new Error(`the ${store.$id} store has no action ${name}`)
+    store[name] = (...args) => {
+      log.push([`${store.$id}.${name}`, ...args])
+      return action(...args)
+    }
   }
 }
-let favorites
-let settings
 
-function setup({ stores = true, answers } = {}) {
+const cueNames = ['rolled', 'thrown', 'landed', 'revealed', 'setVisible', 'mute']
+
+// The shell's cues, each call logged as "cues.<name>" before the real cue runs.
+function recordCues(log) {
+  createRollSounds.mockImplementation((player, switches) => {
+    const cues = realRollSounds(player, switches)
+    for (const name of cueNames) {
+      const cue = cues[name]
+      cues[name] = (...args) => {
+        log.push([`cues.${name}`, ...args])
+        return cue(...args)
+      }
+    }
+    return cues
+  })
+}
+
+// 3D is off unless a test stores it on, so a roll's result shows at once.
+const storedState = (extra = {}) => ({ ...defaultState, threeD: false, ...extra })
+
+function setup({ answers = {}, hold = [] } = {}) {
   const log = []
-  const fake = useFakeBridge({ answers })
-  const made = fakeStores(log)
-  favorites = made.favorites
-  settings = made.settings
-  const cues = {}
-  for (const name of ['rolled', 'revealed', 'thrown', 'landed', 'setVisible', 'mute']) {
-    cues[name] = vi.fn((...args) => log.push([`cues.${name}`, ...args]))
-  }
-  const player = { unlock: vi.fn(() => log.push(['player.unlock'])), close: vi.fn(() => log.push(['player.close'])) }
-  const services = {
-    stores: stores ? Object.fromEntries(Object.entries(made).map(([id, s]) => [id, () => s])) : {},
-    soundPlayer: stores ? player : null,
-    createRollSounds: stores ? () => cues : null,
-    naturalKind: (r) => (r.keptNaturalTwenty ? 'twenty' : r.keptNaturalOne ? 'one' : null),
-    closePicker: vi.fn(() => log.push(['closePicker'])),
-    runPerfReport: vi.fn(async () => log.push(['runPerfReport'])),
-    views: {
-      quick: defineComponent({ render: () => h('p', { class: 'quick-view' }, 'quick') }),
-      settings: defineComponent({ render: () => h('p', { class: 'settings-view' }, 'settings') }),
-    },
-  }
+  const fake = useFakeBridge({ answers: { load_state: storedState(), ...answers } })
+  for (const name of hold) fake.hold(name)
   const pinia = createPinia()
   setActivePinia(pinia)
-  const wrapper = mount(App, { attachTo: document.body, global: { plugins: [pinia], provide: { [shellServicesKey]: services } } })
-  return { fake, log, stores: made, wrapper, session: useSessionStore(), services, player }
+  const stores = {
+    session: useSessionStore(),
+    favorites: useFavoritesStore(),
+    settings: useSettingsStore(),
+    builder: useBuilderStore(),
+    dice: useDiceStore(),
+    appearance: useAppearanceStore(),
+    share: useShareStore(),
+    updates: useUpdatesStore(),
+    sounds: useSoundsStore(),
+  }
+  record(log, stores.favorites, ['hydrate'])
+  record(log, stores.settings, ['hydrate', 'hydrateLinks'])
+  record(log, stores.builder, ['hydrateLastCustom'])
+  record(log, stores.dice, ['hydrate', 'rolled', 'unwatched', 'catchUp', 'markUnavailable'])
+  record(log, stores.appearance, ['hydrate', 'clearPreviews', 'loadTrayImage'])
+  record(log, stores.share, ['load', 'rolled', 'revealed', 'clearNotice', 'saveNameDraft'])
+  record(log, stores.updates, ['launch'])
+  record(log, stores.sounds, ['hydrate', 'preload'])
+  recordCues(log)
+  for (const name of ['unlock', 'close']) vi.spyOn(soundPlayer, name).mockImplementation(() => log.push([`player.${name}`]))
+  closePicker.mockClear()
+  closePicker.mockImplementation(() => log.push(['closePicker']))
+  runPerfReport.mockClear()
+  runPerfReport.mockImplementation(async () => log.push(['runPerfReport']))
+  const wrapper = mountView(App, { pinia })
+  return { fake, log, stores, wrapper, session: stores.session }
 }
 
 let current
@@ -77,6 +115,8 @@ afterEach(() => {
   }
   document.body.innerHTML = ''
   delete document.body.dataset.ready
+  vi.mocked(soundPlayer.unlock).mockRestore()
+  vi.mocked(soundPlayer.close).mockRestore()
 })
 
 const start = async (options) => {
@@ -86,14 +126,9 @@ const start = async (options) => {
 }
 
 describe('start sequence', () => {
-  it('sends its calls in the documented order', async () => {
-    const log = []
-    const fake = useFakeBridge()
-    fake.hold('load_state')
-    const pinia = createPinia()
-    setActivePinia(pinia)
-    const wrapper = mount(App, { global: { plugins: [pinia], provide: { [shellServicesKey]: { stores: {}, views: {} } } } })
-    current = { wrapper, fake, log }
+  it('sends its calls in the order the native half expects', async () => {
+    current = setup({ hold: ['load_state'] })
+    const { fake } = current
     await flushPromises()
     expect(fake.names()).toEqual([
       'load_state', 'shortcut_status',
@@ -101,16 +136,17 @@ describe('start sequence', () => {
       'listen:favorite-shortcuts-unavailable',
     ])
     expect(document.body.dataset.ready).toBe(undefined)
-    fake.held('load_state')[0].resolve(defaultState)
+    fake.held('load_state')[0].resolve(storedState())
     await flushPromises()
-    expect(fake.names().slice(6)).toEqual(['take_pending_roll', 'perf_mode'])
+    expect(fake.names().slice(6, 10)).toEqual(['take_pending_roll', 'perf_mode', 'discord_status', 'app_info'])
     expect(document.body.dataset.ready).toBe('true')
   })
 
   it('hydrates the stores in order from the stored state, then starts the services', async () => {
-    const state = { ...defaultState, recovered: [], threeD: true, unavailableShortcuts: ['seed-stealth'],
-      lastCustom: { name: 'x', expression: '2d6', mode: 'normal' }, allowLinks: false }
-    const { log } = await start({ answers: { load_state: state } })
+    const state = storedState({ threeD: true, unavailableShortcuts: ['seed-stealth'],
+      lastCustom: { name: 'x', expression: '2d6', mode: 'normal' }, allowLinks: false,
+      appearance: { diceColor: 'ruby', trayColor: 'wine', trayImage: true } })
+    const { log, stores, fake } = await start({ answers: { load_state: state } })
     expect(log.map((e) => e[0])).toEqual([
       'favorites.hydrate', 'settings.hydrate', 'settings.hydrateLinks', 'builder.hydrateLastCustom',
       'dice.hydrate', 'appearance.hydrate', 'sounds.hydrate',
@@ -123,50 +159,84 @@ describe('start sequence', () => {
     expect(log[4]).toEqual(['dice.hydrate', true, false])
     expect(log[5]).toEqual(['appearance.hydrate', state.appearance])
     expect(log[6]).toEqual(['sounds.hydrate', state.sounds])
+    expect(stores.favorites.items.map((f) => f.id)).toEqual(['seed-longsword', 'seed-stealth', 'seed-fireball'])
+    expect([stores.settings.allowLinks, stores.dice.preference, stores.appearance.diceColor]).toEqual([false, true, 'ruby'])
+    expect(stores.dice.status).toBe('loading') // the throw controller was warmed
+    expect(fake.names()).toContain('load_tray_image')
   })
 
   it('hydrates settings without a status when shortcut_status fails, and without unavailable ids when absent', async () => {
-    const { unavailableShortcuts, ...state } = defaultState
+    const { unavailableShortcuts, ...state } = storedState()
     const { log } = await start({ answers: { load_state: state, shortcut_status: rejects('no') } })
     expect(log.find((e) => e[0] === 'settings.hydrate')).toEqual(['settings.hydrate', 'Alt+Shift+D', null])
     expect(log.find((e) => e[0] === 'favorites.hydrate')[2]).toEqual([])
   })
 
   it('a failed load keeps the defaults, says so for good, and still starts the services', async () => {
-    const { log, wrapper } = await start({ answers: { load_state: rejects('cannot find the data folder') } })
+    const { log, wrapper, stores } = await start({ answers: { load_state: rejects('cannot find the data folder') } })
     expect(log.map((e) => e[0])).toEqual(['dice.hydrate', 'share.load', 'updates.launch', 'appearance.loadTrayImage'])
     expect(log[0]).toEqual(['dice.hydrate', null, false])
+    expect(stores.favorites.items).toEqual([])
     expect(wrapper.find('.status').text()).toBe(statusMessages.loadFailed)
   })
 
   it('reports set-aside files', async () => {
-    const { wrapper } = await start({ answers: { load_state: { ...defaultState, recovered: ['settings.json'] } } })
+    const { wrapper } = await start({ answers: { load_state: storedState({ recovered: ['settings.json'] }) } })
     expect(wrapper.find('.status').text()).toBe(statusMessages.recovered)
   })
 
   it('in performance mode mutes the sounds, gives up the 3D dice and runs the report instead of the services', async () => {
-    const { log } = await start({ answers: { perf_mode: true } })
+    const { log, fake } = await start({ answers: { perf_mode: true } })
     expect(log.map((e) => e[0]).slice(-3)).toEqual(['cues.mute', 'dice.markUnavailable', 'runPerfReport'])
-    expect(log.some((e) => e[0] === 'share.load')).toBe(false)
-    const [{ performRoll: roll, sendPerfReport }] = current.services.runPerfReport.mock.calls[0]
+    expect(log.some((e) => e[0] === 'share.load' || e[0] === 'updates.launch' || e[0] === 'appearance.loadTrayImage')).toBe(false)
+    const [{ performRoll: roll, sendPerfReport }] = runPerfReport.mock.calls[0]
     expect(roll).toBe(performRoll)
     await sendPerfReport('[]')
-    expect(current.fake.callsOf('perf_report').map((c) => c.args)).toEqual([{ report: '[]' }])
+    expect(fake.callsOf('perf_report').map((c) => c.args)).toEqual([{ report: '[]' }])
   })
 
   it('a failed perf_mode goes on with the normal start', async () => {
     const { log } = await start({ answers: { perf_mode: rejects('x') } })
-    expect(log.some((e) => e[0] === 'share.load')).toBe(true)
+    expect(log.map((e) => e[0]).slice(-3)).toEqual(['share.load', 'updates.launch', 'appearance.loadTrayImage'])
   })
 
-  it('works without any of the optional stores', async () => {
-    const { wrapper, session } = await start({ stores: false })
+  it('a performance run that fails goes on with the normal start', async () => {
+    const errors = vi.spyOn(console, 'error').mockImplementation(() => {})
+    current = setup({ answers: { perf_mode: true } })
+    runPerfReport.mockImplementation(async () => {
+      throw new Error('no frames')
+    })
+    await flushPromises()
+    expect(current.log.some((e) => e[0] === 'appearance.loadTrayImage')).toBe(true)
+    errors.mockRestore()
+  })
+
+  it('starts cleanly with the page\'s own stores and views, and rolls', async () => {
+    const errors = vi.spyOn(console, 'error')
+    const { wrapper, session } = await start()
     expect(wrapper.find('h1').text()).toBe('Dicewick')
     expect(wrapper.find('.quick-view').exists()).toBe(true)
     await performRoll({ name: '', expression: '1d20', mode: 'normal' }, fixed(4))
     await flushPromises()
     expect(wrapper.find('[aria-live]').text()).toBe('1d20: 4. 4.')
     expect(session.rollCount).toBe(1)
+    expect(errors).not.toHaveBeenCalled()
+    errors.mockRestore()
+  })
+})
+
+describe('views', () => {
+  it('has an entry for every view name, and an empty panel for a view without a page', async () => {
+    expect(Object.keys(viewTable).sort()).toEqual([...viewNames].sort())
+    const c = await start()
+    c.session.go('builder')
+    await nextTick()
+    expect(c.wrapper.find('.panel-content').element.children.length).toBeGreaterThan(0)
+    const pageless = viewNames.find((name) => !viewTable[name].component)
+    if (!pageless) return
+    c.session.go(pageless)
+    await nextTick()
+    expect(c.wrapper.find('.panel-content').element.children).toHaveLength(0)
   })
 })
 
@@ -176,7 +246,7 @@ describe('rolls handed over from outside', () => {
   const linkRoll = { kind: 'roll', expression: '2d6+1' }
   const notUnderstood = { kind: 'not_understood' }
 
-  // Watches the session's requests, as the quick view does.
+  // Watches the session's requests as they are set.
   function requests(session) {
     const seen = []
     session.$subscribe(() => {
@@ -187,8 +257,11 @@ describe('rolls handed over from outside', () => {
   }
 
   async function handOver(answer, { allowLinks = true, before } = {}) {
-    const c = await start({ answers: { load_state: { ...defaultState, allowLinks } } })
-    if (before) before(c)
+    const c = await start({ answers: { load_state: storedState({ allowLinks }) } })
+    if (before) {
+      before(c)
+      await nextTick()
+    }
     const seen = requests(c.session)
     c.fake.answerOnce('take_pending_roll', answer)
     c.fake.emit('pending-roll', null)
@@ -212,6 +285,7 @@ describe('rolls handed over from outside', () => {
     const { seen, session, wrapper } = await handOver(answer, { allowLinks })
     expect(seen).toEqual(expected)
     expect([session.favoriteRequest, session.rollRequest]).toEqual([null, null]) // cleared after one tick
+    expect(session.rollCount).toBe(expected.length) // the quick view rolled it
     expect(wrapper.find('.status').text()).toBe('')
   })
 
@@ -227,6 +301,7 @@ describe('rolls handed over from outside', () => {
     session[flag] = false
     await flushPromises()
     expect(seen).toEqual([])
+    expect(session.rollCount).toBe(0)
     expect(fake.callsOf('take_pending_roll')).toHaveLength(2)
   })
 
@@ -239,20 +314,17 @@ describe('rolls handed over from outside', () => {
     })
     expect([session.view, session.history]).toEqual(['quick', []])
     expect(seen).toEqual([['favorite', 'seed-stealth']])
+    expect(session.last.action.name).toBe('Stealth')
   })
 
   it('ignores pending-roll events until the load has finished, then picks the roll up once', async () => {
-    const fake = useFakeBridge()
-    fake.hold('load_state')
-    const pinia = createPinia()
-    setActivePinia(pinia)
-    const wrapper = mount(App, { global: { plugins: [pinia], provide: { [shellServicesKey]: { stores: {}, views: {} } } } })
-    current = { wrapper, fake }
+    current = setup({ hold: ['load_state'] })
+    const { fake } = current
     await flushPromises()
     expect(fake.emit('pending-roll', null)).toBe(1)
     await flushPromises()
     expect(fake.callsOf('take_pending_roll')).toHaveLength(0)
-    fake.held('load_state')[0].resolve(defaultState)
+    fake.held('load_state')[0].resolve(storedState())
     await flushPromises()
     expect(fake.callsOf('take_pending_roll')).toHaveLength(1)
   })
@@ -291,8 +363,10 @@ describe('native events', () => {
     c.log.length = 0
     c.fake.emit('popover-visibility', false)
     expect(c.log.map((e) => e[0])).toEqual([
-      'cues.setVisible', 'closePicker', 'appearance.clearPreviews', 'share.clearNotice', 'share.saveNameDraft', 'dice.unwatched',
+      'cues.setVisible', 'closePicker', 'appearance.clearPreviews', 'share.clearNotice', 'share.saveNameDraft',
+      'dice.unwatched',
     ])
+    expect(c.log[0]).toEqual(['cues.setVisible', false])
     c.log.length = 0
     c.fake.emit('popover-visibility', true)
     expect(c.log.map((e) => e[0])).toEqual(['cues.setVisible', 'dice.catchUp', 'sounds.preload'])
@@ -331,11 +405,7 @@ describe('native events', () => {
   })
 
   it('ends all four subscriptions when torn down, and one that stands only afterwards at once', async () => {
-    const fake = useFakeBridge()
-    fake.hold('plugin:event|listen')
-    const pinia = createPinia()
-    setActivePinia(pinia)
-    const wrapper = mount(App, { global: { plugins: [pinia], provide: { [shellServicesKey]: { stores: {}, views: {} } } } })
+    const { fake, wrapper } = setup({ hold: ['plugin:event|listen'] })
     await flushPromises()
     const [visibility, pending, navigate] = fake.held('plugin:event|listen')
     visibility.resolve()
@@ -356,20 +426,28 @@ describe('native events', () => {
 })
 
 describe('rolls, the live region and the status line', () => {
-  it('tells the dice, then the sounds, then sharing, before rendering', async () => {
+  it('tells the dice, then the sounds, then sharing, before rendering, and clears a link message', async () => {
     const c = await start()
     c.log.length = 0
-    c.stores.dice.rolled.mockImplementation((count) => {
-      c.log.push(['dice.rolled', count])
-      c.stores.dice.heldRoll = count
-    })
     c.session.linkNotUnderstood = true
     await performRoll({ name: '', expression: '1d20', mode: 'normal' }, fixed(20))
     expect(c.session.linkNotUnderstood).toBe(false)
     expect(c.log.slice(0, 3)).toEqual([
-      ['dice.rolled', 1],
-      ['cues.rolled', 1, { held: true, natural: 'twenty', dice: 1 }],
+      ['dice.rolled', 1, true, { reducedMotion: false, diceInView: true }],
+      ['cues.rolled', 1, { held: false, natural: 'twenty', dice: 1 }],
       ['share.rolled', 1, c.session.last],
+    ])
+    await nextTick()
+    expect(c.log.filter((e) => e[0].endsWith('.revealed'))).toEqual([['cues.revealed', 1], ['share.revealed', 1]])
+  })
+
+  it('tells the sounds of a held 3D roll and of a roll without dice', async () => {
+    const c = await start({ answers: { load_state: storedState({ threeD: true }) } })
+    await performRoll({ name: '', expression: '2d6', mode: 'normal' }, fixed(1, 1))
+    await performRoll({ name: '', expression: '5', mode: 'normal' }, fixed())
+    expect(c.log.filter((e) => e[0] === 'cues.rolled')).toEqual([
+      ['cues.rolled', 1, { held: true, natural: null, dice: 2 }],
+      ['cues.rolled', 2, { held: false, natural: null, dice: 0 }],
     ])
   })
 
@@ -377,23 +455,21 @@ describe('rolls, the live region and the status line', () => {
     const c = await start()
     c.session.go('favorites')
     await performRoll({ name: '', expression: '5', mode: 'normal' }, fixed())
-    expect(c.stores.dice.rolled).toHaveBeenLastCalledWith(1, false, { reducedMotion: false, diceInView: false })
+    expect(c.log.filter((e) => e[0] === 'dice.rolled').at(-1)).toEqual(['dice.rolled', 1, false, { reducedMotion: false, diceInView: false }])
   })
 
-  it('announces a result only once it is revealed', async () => {
-    const c = await start()
+  it('announces a result held back by the 3D throw only once it is revealed', async () => {
+    const c = await start({ answers: { load_state: storedState({ threeD: true }) } })
     const live = () => c.wrapper.find('[aria-live="polite"]').text()
-    c.stores.dice.resultHidden = true
     await performRoll({ name: 'Fireball', expression: '8d6', mode: 'normal' }, fixed(1, 2, 3, 4, 5, 6, 1, 2))
     await flushPromises()
+    expect(c.stores.dice.resultHidden).toBe(true)
     expect(live()).toBe('')
-    expect(c.log.some((e) => e[0] === 'cues.revealed')).toBe(false)
-    c.stores.dice.resultHidden = false
+    expect(c.log.some((e) => e[0] === 'share.revealed')).toBe(false)
+    c.stores.dice.settled(1)
     await flushPromises()
     expect(live()).toBe('Fireball: 24. 1, 2, 3, 4, 5, 6, 1, 2.')
-    expect(c.log.filter((e) => e[0] === 'cues.revealed' || e[0] === 'share.revealed')).toEqual([
-      ['cues.revealed', 1], ['share.revealed', 1],
-    ])
+    expect(c.log.filter((e) => e[0] === 'share.revealed')).toEqual([['share.revealed', 1]])
   })
 
   it('empties the live region before a repeated message so it is read again', async () => {
@@ -412,9 +488,18 @@ describe('rolls, the live region and the status line', () => {
     expect(region.textContent).toBe('Copied.')
   })
 
+  it.each([
+    ['favorites'], ['settings'], ['dice'], ['appearance'], ['sounds'],
+  ])('says so while a save of the %s store failed', async (id) => {
+    const c = await start()
+    c.stores[id].saveFailed = true
+    await nextTick()
+    expect(c.wrapper.find('.status').text()).toBe(statusMessages.saveFailed)
+  })
+
   it('joins a save failure, the load message, a link message and a share notice in that order', async () => {
-    const c = await start({ answers: { load_state: { ...defaultState, recovered: ['favorites.json'] } } })
-    c.stores.sounds.saveFailed = true
+    const c = await start({ answers: { load_state: storedState({ recovered: ['favorites.json'] }) } })
+    c.stores.appearance.saveFailed = true
     c.stores.share.notice = 'Discord is slowing us down.'
     c.session.linkNotUnderstood = true
     await nextTick()
@@ -424,7 +509,7 @@ describe('rolls, the live region and the status line', () => {
   })
 })
 
-describe('header, keyboard and audio', () => {
+describe('header, keyboard and the 3D scene', () => {
   it.each([
     ['quick', false, 'Dicewick', false, true],
     ['builder', false, 'Custom roll', true, true],
@@ -440,6 +525,7 @@ describe('header, keyboard and audio', () => {
     await nextTick()
     expect(c.wrapper.find('h1').text()).toBe(title)
     expect(c.wrapper.find('[aria-label="Back"]').exists()).toBe(back)
+    expect(c.wrapper.find('.popover-header .die-art').exists()).toBe(!back)
     expect(c.wrapper.find('[aria-label="Settings"]').exists()).toBe(settingsButton)
   })
 
@@ -468,15 +554,26 @@ describe('header, keyboard and audio', () => {
 
   it('unlocks audio on a gesture only while dice sounds are on, and closes the player when torn down', async () => {
     const c = await start()
+    c.log.length = 0
     document.body.dispatchEvent(new Event('pointerdown', { bubbles: true }))
-    c.stores.sounds.switches = { dice: false, naturalTwenty: true, naturalOne: true }
     document.body.dispatchEvent(new KeyboardEvent('keydown', { key: 'a', bubbles: true }))
-    expect(c.player.unlock).toHaveBeenCalledTimes(1)
-    c.wrapper.unmount()
-    expect(c.player.close).toHaveBeenCalledTimes(1)
+    c.stores.sounds.switches.dice = false
     document.body.dispatchEvent(new Event('pointerdown', { bubbles: true }))
-    expect(c.player.unlock).toHaveBeenCalledTimes(1)
-    c.wrapper = { unmount() {} }
+    expect(c.log.map((e) => e[0])).toEqual(['player.unlock', 'player.unlock'])
+    c.wrapper.unmount()
+    document.body.dispatchEvent(new Event('pointerdown', { bubbles: true }))
+    c.stores.sounds.switches.dice = true
+    document.body.dispatchEvent(new Event('pointerdown', { bubbles: true }))
+    expect(c.log.map((e) => e[0])).toEqual(['player.unlock', 'player.unlock', 'player.close'])
+    c.fake.restore()
+    current = null
+  })
+
+  it('lets the dice catch up when the document is shown again', async () => {
+    const c = await start()
+    c.log.length = 0
+    document.dispatchEvent(new Event('visibilitychange'))
+    expect(c.log.map((e) => e[0])).toEqual(document.visibilityState === 'visible' ? ['dice.catchUp'] : [])
   })
 
   it('parks the scene element, with a unique id, in the hidden parking slot', async () => {
@@ -489,29 +586,11 @@ describe('header, keyboard and audio', () => {
 
   it('sets the tray image property and removes it again', async () => {
     const c = await start()
-    c.stores.appearance.trayImageCss = 'url("data:image/jpeg;base64,AAAA")'
+    c.stores.appearance.trayImageUrl = 'data:image/jpeg;base64,AAAA'
     await nextTick()
     expect(document.documentElement.style.getPropertyValue('--tray-image')).toBe('url("data:image/jpeg;base64,AAAA")')
-    c.stores.appearance.trayImageCss = null
+    c.stores.appearance.trayImageUrl = null
     await nextTick()
     expect(document.documentElement.style.getPropertyValue('--tray-image')).toBe('')
-  })
-})
-
-describe('with the page\'s own stores and views', () => {
-  it('starts cleanly with whatever pieces exist', async () => {
-    const errors = vi.spyOn(console, 'error')
-    const fake = useFakeBridge()
-    const pinia = createPinia()
-    setActivePinia(pinia)
-    const wrapper = mount(App, { attachTo: document.body, global: { plugins: [pinia] } })
-    current = { wrapper, fake }
-    await flushPromises()
-    expect(fake.names()).toContain('perf_mode')
-    expect(wrapper.find('h1').text()).toBe('Dicewick')
-    await performRoll({ name: '', expression: '2d6+3', mode: 'normal' }, fixed(4, 3))
-    await flushPromises()
-    expect(errors).not.toHaveBeenCalled()
-    errors.mockRestore()
   })
 })

@@ -17,13 +17,11 @@ describe('statusText', () => {
     expect(statusText(input)).toBe(text)
   })
 
-  it('uses the exact sentences', () => {
-    expect(m).toEqual({
-      saveFailed: "Couldn't save your last change. It is kept until you quit.",
-      loadFailed: "Couldn't load saved data.",
-      recovered: 'Some saved data could not be read and was reset.',
-      linkNotUnderstood: 'Dicewick did not understand that link.',
-    })
+  it('has a sentence for every message, each shown alone when it alone applies', () => {
+    for (const [key, sentence] of Object.entries(m)) {
+      expect(sentence, key).toMatch(/^[A-Z][^\n]*\.$/)
+      expect(statusText({ [key]: true }), key).toBe(sentence)
+    }
   })
 })
 

@@ -14,5 +14,5 @@ function webViewContext() {
 // whose sounds are off never pays for either.
 export const soundPlayer = createSoundPlayer({
   createContext: webViewContext,
-  loadClips: () => import('./clips.js'),
+  loadClips: () => import('../assets/clips.js'),
 })

@@ -1,56 +1,63 @@
 // The page's small shared state: the latest result and roll number, the view and its history,
 // rolls in progress, requests from outside the page and the text for the screen reader.
 import { defineStore } from 'pinia'
+import { computed, ref } from 'vue'
 
 export const viewNames = Object.freeze(['quick', 'builder', 'favorites', 'settings', 'licenses', 'diagnostics'])
 
-export const useSessionStore = defineStore('session', {
-  state: () => ({
-    last: null,
-    rollCount: 0,
-    view: 'quick',
-    history: [],
-    returnedFrom: null,
-    rollsInProgress: 0,
-    favoritesPage: 0,
-    showFavoriteHint: false,
-    spoken: { text: '', count: 0 },
-    favoriteRequest: null,
-    rollRequest: null,
-    linkNotUnderstood: false,
-    recordingShortcut: false,
-    favoriteFormOpen: false,
-  }),
-  getters: {
-    rolling: (state) => state.rollsInProgress > 0,
-  },
-  actions: {
-    go(view) {
-      this.history.push(this.view)
-      this.view = view
-      this.returnedFrom = null
-    },
-    back() {
-      this.returnedFrom = this.view
-      this.view = this.history.length ? this.history.pop() : 'quick'
-    },
-    home() {
-      this.history = []
-      this.view = 'quick'
-      this.returnedFrom = null
-    },
-    requestFavoriteRoll(id) {
-      this.favoriteRequest = { id, count: (this.favoriteRequest ? this.favoriteRequest.count : 0) + 1 }
-      return this.favoriteRequest
-    },
-    requestRoll(expression) {
-      this.rollRequest = { expression, count: (this.rollRequest ? this.rollRequest.count : 0) + 1 }
-      return this.rollRequest
-    },
-    say(text) {
-      this.spoken = { text: String(text), count: this.spoken.count + 1 }
-    },
-  },
-})
+export const useSessionStore = defineStore('session', () => {
+  const last = ref(null)
+  const rollCount = ref(0)
+  const view = ref('quick')
+  const history = ref([])
+  const returnedFrom = ref(null)
+  const rollsInProgress = ref(0)
+  const favoritesPage = ref(0)
+  const showFavoriteHint = ref(false)
+  const spoken = ref({ text: '', count: 0 })
+  const favoriteRequest = ref(null)
+  const rollRequest = ref(null)
+  const linkNotUnderstood = ref(false)
+  const recordingShortcut = ref(false)
+  const favoriteFormOpen = ref(false)
 
-export { useSessionStore as useSession }
+  const rolling = computed(() => rollsInProgress.value > 0)
+
+  function go(next) {
+    history.value.push(view.value)
+    view.value = next
+    returnedFrom.value = null
+  }
+
+  function back() {
+    returnedFrom.value = view.value
+    view.value = history.value.length ? history.value.pop() : 'quick'
+  }
+
+  function home() {
+    history.value = []
+    view.value = 'quick'
+    returnedFrom.value = null
+  }
+
+  function requestFavoriteRoll(id) {
+    favoriteRequest.value = { id, count: (favoriteRequest.value ? favoriteRequest.value.count : 0) + 1 }
+    return favoriteRequest.value
+  }
+
+  function requestRoll(expression) {
+    rollRequest.value = { expression, count: (rollRequest.value ? rollRequest.value.count : 0) + 1 }
+    return rollRequest.value
+  }
+
+  function say(text) {
+    spoken.value = { text: String(text), count: spoken.value.count + 1 }
+  }
+
+  return {
+    last, rollCount, view, history, returnedFrom, rollsInProgress, favoritesPage, showFavoriteHint, spoken,
+    favoriteRequest, rollRequest, linkNotUnderstood, recordingShortcut, favoriteFormOpen,
+    rolling,
+    go, back, home, requestFavoriteRoll, requestRoll, say,
+  }
+})

@@ -2,7 +2,7 @@
 // starts network work while a roll is in progress and announces its progress to screen readers.
 import { defineStore } from 'pinia'
 import { nextTick, ref, watch } from 'vue'
-import { appInfo, checkForUpdate, installUpdate, restartForUpdate, updateCheckDue } from '../bridge/index.js'
+import { getAppInfo, checkForUpdate, installUpdate, restartForUpdate, updateCheckDue } from '../bridge/index.js'
 import { websiteUrl } from '../links/openers.js'
 import { useSessionStore } from './session.js'
 import { answerOf } from './answerOf.js'
@@ -52,7 +52,7 @@ export const useUpdatesStore = defineStore('updates', () => {
   }
 
   async function launch() {
-    const info = await answerOf(appInfo, null)
+    const info = await answerOf(getAppInfo, null)
     supported.value = !!info && info.updatesSupported === true
     if (supported.value) await check(false)
   }

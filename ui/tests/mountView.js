@@ -4,6 +4,7 @@ import { mount } from '@vue/test-utils'
 import { createPinia, setActivePinia } from 'pinia'
 import { computed } from 'vue'
 import { dieColorKey, sceneHostKey, sceneParkingKey, throwControllerKey } from '../shell/keys.js'
+import { copperHex } from '../appearance/colors.js'
 
 export function createScene() {
   const parking = document.createElement('div')
@@ -17,7 +18,7 @@ export function createScene() {
   return { parking, host, controller, attached }
 }
 
-export function mountView(component, { props = {}, pinia = null, scene = null, diceHex = '#d67a3e' } = {}) {
+export function mountView(component, { props = {}, pinia = null, scene = null, diceHex = copperHex } = {}) {
   const store = pinia || createPinia()
   setActivePinia(store)
   const provide = { [dieColorKey]: computed(() => diceHex) }

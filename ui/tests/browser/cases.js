@@ -1,6 +1,7 @@
 // Browser cases: the built page in Chromium under the program's security policy, against the fake bridge.
 import { defaultState } from '../fakeBridge.js'
 import { rollViewCases } from './rollViewCases.js'
+import { shareCases } from './shareCases.js'
 import { equal, until } from './checks.js'
 
 const names = (page) => page.evaluate(() => window.__fake.names())
@@ -148,4 +149,5 @@ export const cases = [
     },
   },
   ...rollViewCases,
+  ...shareCases,
 ]

@@ -3,7 +3,7 @@
 import { createSoundPlayer, dataUrlBytes } from '../../../sounds/player.js'
 import { audioSeconds } from '../../../sounds/audioSeconds.js'
 
-const loadClips = () => import('../../../sounds/clips.js')
+const loadClips = () => import('../../../assets/clips.js')
 const player = createSoundPlayer({ createContext: () => new AudioContext(), loadClips })
 const fromBase64 = (text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0))
 

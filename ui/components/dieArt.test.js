@@ -1,17 +1,22 @@
 import { describe, it, expect, afterEach } from 'vitest'
-import { mount } from '@vue/test-utils'
-import { computed } from 'vue'
 import DieArt from './DieArt.vue'
 import DieButton from './DieButton.vue'
-import { dieArtPalette, dieLayers } from './dieShapes.js'
+import { dieArtPalette, dieLayers } from '../dice/dieShapes.js'
 import { diceColorPresets, readableInk } from '../appearance/colors.js'
-import { dieColorKey } from '../shell/keys.js'
+import { mountView } from '../tests/mountView.js'
 
+const mounted = []
+const show = (component, options) => {
+  const wrapper = mountView(component, options)
+  mounted.push(wrapper)
+  return wrapper
+}
 afterEach(() => {
+  for (const wrapper of mounted.splice(0)) wrapper.unmount()
   document.body.innerHTML = ''
 })
 
-const art = (props) => mount(DieArt, { props })
+const art = (props) => show(DieArt, { props })
 
 describe('die drawings', () => {
   it.each([
@@ -44,7 +49,7 @@ describe('die drawings', () => {
   })
 
   it('gives each drawing gradient ids of its own that its shapes use', () => {
-    const host = mount({ components: { DieArt }, template: '<div><DieArt :faces="20" /><DieArt :faces="20" /></div>' })
+    const host = show({ components: { DieArt }, template: '<div><DieArt :faces="20" /><DieArt :faces="20" /></div>' })
     const ids = host.findAll('linearGradient').map((g) => g.attributes('id'))
     expect(ids).toHaveLength(8)
     expect(new Set(ids).size).toBe(8)
@@ -82,10 +87,7 @@ describe('drawing colours', () => {
 
 describe('die buttons', () => {
   it('name themselves by verb and size and draw in the shell colour', async () => {
-    const button = mount(DieButton, {
-      props: { faces: 12, verb: 'Add', selected: true },
-      global: { provide: { [dieColorKey]: computed(() => '#4a4d57') } },
-    })
+    const button = show(DieButton, { props: { faces: 12, verb: 'Add', selected: true }, diceHex: '#4a4d57' })
     expect(button.attributes('aria-label')).toBe('Add d12')
     expect(button.text()).toContain('d12')
     expect(button.classes()).toContain('is-selected')

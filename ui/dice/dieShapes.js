@@ -1,8 +1,6 @@
 // Our own flat drawings of the dice, on a 32 x 32 box: an outline, shaded facets and highlight
 // lines for each shape, and the layers (with their number marks) that make each die.
-import { mixColor, readableInk, relativeLuminance, isHexColor } from '../appearance/colors.js'
-
-export const copperHex = '#d67a3e'
+import { copperHex, mixColor, readableInk, relativeLuminance, isHexColor } from '../appearance/colors.js'
 
 const path = (points) => `M${points.map(([x, y]) => `${x} ${y}`).join('L')}Z`
 const round = (n) => Math.round(n * 100) / 100

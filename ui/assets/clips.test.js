@@ -6,8 +6,8 @@ import { dirname, join } from 'node:path'
 import { fileURLToPath } from 'node:url'
 import { describe, expect, it } from 'vitest'
 import { HIT_CLIPS, SURFACE_CLIPS } from './clips.js'
-import { audioSeconds } from './audioSeconds.js'
-import { dataUrlBytes } from './player.js'
+import { audioSeconds } from '../sounds/audioSeconds.js'
+import { dataUrlBytes } from '../sounds/player.js'
 
 // A string, not a URL object: the test window brings its own URL class.
 const script = join(dirname(fileURLToPath(import.meta.url)), '..', '..', 'scripts', 'make_clips.py')

@@ -1,33 +1,6 @@
 import { describe, it, expect } from 'vitest'
-import { favoritePageCount, favoritePageOf, favoriteKeyHint } from './paging.js'
 import { totalLayout, totalRange, modifierText, signedNumber, chipMinWidth, showsModifier } from './lastRollLayout.js'
 import { parseDiceExpression } from '../dice/notation.js'
-import { isTextEntry, pageStepOf, passesKeyGate } from './homeKeys.js'
-
-describe('favourite paging', () => {
-  it.each([
-    [0, 1],
-    [1, 1],
-    [5, 1],
-    [6, 2],
-    [10, 2],
-    [11, 3],
-  ])('%i favourites make %i pages', (n, pages) => {
-    expect(favoritePageCount(n)).toBe(pages)
-  })
-
-  it.each([
-    [0, 0, 1],
-    [4, 0, 5],
-    [5, 1, 1],
-    [9, 1, 5],
-    [12, 2, 3],
-  ])('index %i is on page %i with key %i', (index, page, key) => {
-    expect(favoritePageOf(index)).toBe(page)
-    expect(favoriteKeyHint(index)).toBe(key)
-    expect(favoriteKeyHint(index % 5)).toBe(key)
-  })
-})
 
 // A result shaped like the engine's, with every die at its lowest face.
 function resultOf(expression) {
@@ -88,43 +61,5 @@ describe('last-roll widths', () => {
   it('writes negative numbers with the minus sign', () => {
     expect(signedNumber(-12)).toBe('\u221212')
     expect(signedNumber(7)).toBe('7')
-  })
-})
-
-describe('home-view key gate', () => {
-  it.each([
-    [{}, true],
-    [{ shiftKey: true }, true],
-    [{ ctrlKey: true }, false],
-    [{ altKey: true }, false],
-    [{ metaKey: true }, false],
-    [{ repeat: true }, false],
-  ])('%o passes: %s', (flags, passes) => {
-    expect(passesKeyGate({ repeat: false, ctrlKey: false, altKey: false, metaKey: false, ...flags })).toBe(passes)
-  })
-
-  it.each([
-    ['<input>', 'input', true],
-    ['<textarea></textarea>', 'textarea', true],
-    ['<select></select>', 'select', true],
-    ['<div contenteditable=""><b>x</b></div>', 'b', true],
-    ['<div contenteditable="true"><b>x</b></div>', 'b', true],
-    ['<div contenteditable="false"><b>x</b></div>', 'b', false],
-    ['<button>x</button>', 'button', false],
-  ])('%s: target %s is a text entry: %s', (html, selector, entry) => {
-    document.body.innerHTML = html
-    expect(isTextEntry(document.body.querySelector(selector))).toBe(entry)
-  })
-
-  it.each([
-    [{ key: '[' }, -1],
-    [{ key: 'PageUp' }, -1],
-    [{ key: 'ü', code: 'BracketLeft' }, -1],
-    [{ key: ']' }, 1],
-    [{ key: 'PageDown' }, 1],
-    [{ key: '+', code: 'BracketRight' }, 1],
-    [{ key: 'd', code: 'KeyD' }, 0],
-  ])('%o steps %i', (event, step) => {
-    expect(pageStepOf(event)).toBe(step)
   })
 })

@@ -1,0 +1,71 @@
+// Rolls requested from outside the page (a favourite's global shortcut, a roll link): picked up
+// with take_pending_roll once the stored state is in the stores, checked against the links
+// switch and the request gate, and handed to the quick view through the session store.
+import { nextTick, onBeforeUnmount } from 'vue'
+import { useSessionStore } from '../stores/session.js'
+import { useFavoritesStore } from '../stores/favorites.js'
+import { useSettingsStore } from '../stores/settings.js'
+import { takePendingRoll } from '../bridge/commands.js'
+import { readPendingRoll, passesLinkSwitch } from './pendingRoll.js'
+
+export function usePendingRolls() {
+  const session = useSessionStore()
+  const favorites = useFavoritesStore()
+  const settings = useSettingsStore()
+
+  // Until the first load attempt is over a pending-roll event is ignored; the roll waits in the
+  // native slot and the pick-up after loading takes it.
+  let enabled = false
+  let unmounted = false
+  onBeforeUnmount(() => {
+    unmounted = true
+  })
+
+  // Nothing is handed over while the shortcut recorder records or the favourite form is open.
+  function requestGate() {
+    if (session.recordingShortcut || session.favoriteFormOpen) return false
+    if (session.view !== 'quick') session.home()
+    return true
+  }
+
+  async function pickUp() {
+    let answer
+    try {
+      answer = await takePendingRoll()
+    } catch {
+      return
+    }
+    if (unmounted) return
+    const request = readPendingRoll(answer)
+    if (!request || !passesLinkSwitch(request, settings.allowLinks)) return
+
+    // A request is set for one render tick: the quick view rolls from it during that tick.
+    if (request.kind === 'favorite') {
+      if (!favorites.items.some((f) => f && f.id === request.id)) return
+      if (!requestGate()) return
+      const set = session.requestFavoriteRoll(request.id)
+      await nextTick()
+      if (session.favoriteRequest === set) session.favoriteRequest = null
+    } else if (request.kind === 'roll') {
+      if (!requestGate()) return
+      const set = session.requestRoll(request.expression)
+      await nextTick()
+      if (session.rollRequest === set) session.rollRequest = null
+    } else {
+      // Emptied first, so a second unusable link is shown and announced again.
+      session.linkNotUnderstood = false
+      await nextTick()
+      session.linkNotUnderstood = true
+    }
+  }
+
+  function enable() {
+    enabled = true
+  }
+
+  function onPendingRollEvent() {
+    if (enabled && !unmounted) pickUp()
+  }
+
+  return { enable, pickUp, onPendingRollEvent }
+}

@@ -1,0 +1,69 @@
+// What follows each roll: the dice store, the roll sound cues, then sharing, hear of it synchronously,
+// before anything renders; once the result is revealed it sounds, is shared and is announced through
+// the live region. Texts the session store
+// speaks are announced there too, emptied first so a repeated text is read again.
+import { nextTick, ref, watch } from 'vue'
+import { useSessionStore } from '../stores/session.js'
+import { useDiceStore } from '../stores/dice.js'
+import { useShareStore } from '../stores/share.js'
+import { spokenResult } from '../roll/resultTexts.js'
+import { naturalKind } from '../sounds/index.js'
+import { systemReducedMotion } from './reducedMotion.js'
+
+// cues: the roll sound cues.
+export function useRollFanOut({ cues }) {
+  const session = useSessionStore()
+  const dice = useDiceStore()
+  const share = useShareStore()
+  const liveText = ref('')
+
+  watch(
+    () => session.rollCount,
+    (count) => {
+      session.linkNotUnderstood = false
+      const last = session.last
+      const diceCount = last ? last.dice.length : 0
+      dice.rolled(count, diceCount > 0, {
+        reducedMotion: systemReducedMotion(),
+        diceInView: session.view === 'quick' || session.view === 'builder',
+      })
+      // The dice store has decided whether the result is held back before the cues ask.
+      cues.rolled(count, { held: dice.heldRoll === count, natural: last ? naturalKind(last) : null, dice: diceCount })
+      share.rolled(count, last)
+    },
+    { flush: 'sync' },
+  )
+
+  watch(
+    () => session.view,
+    (view) => {
+      if (view !== 'quick') dice.unwatched()
+    },
+  )
+
+  // A result held back by the 3D throw is announced once it shows.
+  watch(
+    () => [session.rollCount, dice.resultHidden],
+    ([count, hidden]) => {
+      liveText.value = ''
+      if (hidden || count === 0) return
+      cues.revealed(count)
+      share.revealed(count)
+      nextTick(() => {
+        if (session.rollCount === count && !dice.resultHidden) liveText.value = session.last ? spokenResult(session.last) : ''
+      })
+    },
+  )
+
+  watch(
+    () => session.spoken,
+    (spoken) => {
+      liveText.value = ''
+      nextTick(() => {
+        if (session.spoken === spoken) liveText.value = spoken.text
+      })
+    },
+  )
+
+  return { liveText }
+}

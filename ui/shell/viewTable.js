@@ -1,0 +1,16 @@
+// Every view of the popover: its title in the header and the page it shows. A view whose page
+// has not been written yet has no component and shows an empty panel.
+import QuickView from '../views/QuickView.vue'
+import BuilderView from '../views/BuilderView.vue'
+
+export const viewTable = Object.freeze({
+  quick: { title: 'Dicewick', component: QuickView },
+  builder: { title: 'Custom roll', component: BuilderView },
+  favorites: { title: 'Favorites', component: null },
+  settings: { title: 'Settings', component: null },
+  licenses: { title: 'Third-party licenses', component: null },
+  diagnostics: { title: 'Diagnostics', component: null },
+})
+
+// The builder is titled for what it does while it makes a new favourite.
+export const addingFavoriteTitle = 'New favorite'
