@@ -5,10 +5,10 @@ under a private X server and a private PulseAudio null sink:
 - time to first sound: from a d20's reveal on the page to the first audio on
   the sink, median (and range) over --rolls rolls, 3D dice off so the roll
   sound belongs to the reveal itself;
-- the page's memory after preloading the clip pools: the PSS of the web
-  process with the popover shown and dice sounds on (context made, clips
-  loaded and decoded) beside the same with dice sounds off (nothing loaded),
-  medians over --starts starts each.
+- the page's memory after preloading the clip pools: the private memory
+  (and PSS) of the web process with the popover shown and dice sounds on
+  (context made, clips loaded and decoded) beside the same with dice sounds
+  off (nothing loaded), medians over --starts starts each.
 
     python3 bench/sounds.py [--binary build-test/dicewick] [--rolls 9] [--starts 3]
 """
@@ -27,7 +27,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e", "cases"))
 import harness  # noqa: E402
 import sound  # noqa: E402
 from sounds import QUIET, command, popover_with_sounds, restart, roll_d20_and_listen  # noqa: E402
-from startup import descendants, pss_kib  # noqa: E402
+from startup import descendants  # noqa: E402
 
 
 def program_pid(binary):
@@ -41,9 +41,24 @@ def program_pid(binary):
     raise harness.CaseFailure("the program driven by WebDriver was not found")
 
 
-def web_process_pss(binary):
-    parts = pss_kib(descendants(program_pid(binary)))[1]
-    return sum(kib for name, kib in parts if name.startswith("WebKitWebProces"))
+def web_process_memory(binary):
+    """(PSS, private memory) of the web process in KiB. PSS shares library pages among every
+    process that maps them, other programs' too; the private part is the page's own."""
+    pss, private = 0, 0
+    for pid in descendants(program_pid(binary)):
+        try:
+            with open(f"/proc/{pid}/comm") as f:
+                if not f.read().startswith("WebKitWebProces"):
+                    continue
+            with open(f"/proc/{pid}/smaps_rollup") as f:
+                for line in f:
+                    if line.startswith("Pss:"):
+                        pss += int(line.split()[1])
+                    elif line.startswith(("Private_Clean:", "Private_Dirty:")):
+                        private += int(line.split()[1])
+        except OSError:
+            continue
+    return pss, private
 
 
 def prepared(ctx, dice_sounds):
@@ -89,7 +104,7 @@ def main():
                 try:
                     prepared(ctx, on)
                     time.sleep(2.0)
-                    memory[on].append(web_process_pss(binary))
+                    memory[on].append(web_process_memory(binary))
                 finally:
                     ctx.close()
     finally:
@@ -98,10 +113,11 @@ def main():
 
     print(f"time to first sound, {len(delays)} d20 rolls: median {statistics.median(delays):.0f} ms after the reveal"
           f" (min {min(delays):.0f}, max {max(delays):.0f})")
-    off, on = statistics.median(memory[False]), statistics.median(memory[True])
-    print(f"web process PSS with the popover shown, medians of {options.starts} starts: dice sounds off "
-          f"{off / 1024:.1f} MiB, on with the pools preloaded {on / 1024:.1f} MiB (+{(on - off) / 1024:.1f} MiB)")
-
+    for index, what in ((1, "private memory"), (0, "PSS")):
+        off = statistics.median(m[index] for m in memory[False])
+        on = statistics.median(m[index] for m in memory[True])
+        print(f"web process {what} with the popover shown, medians of {options.starts} starts: dice sounds off "
+              f"{off / 1024:.1f} MiB, on with the pools preloaded {on / 1024:.1f} MiB ({(on - off) / 1024:+.1f} MiB)")
 
 if __name__ == "__main__":
     main()

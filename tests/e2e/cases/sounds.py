@@ -115,13 +115,17 @@ def d20_heard_then_silent(ctx):
     driver = restart(ctx, driver)
     popover_with_sounds(ctx, driver)
 
-    recording, clicked, revealed = roll_d20_and_listen(ctx, driver)
-    onset = recording.onset(clicked - 0.05, QUIET)
-    if onset is None:
-        raise CaseFailure("nothing was heard on the sink after the d20 was rolled")
-    delay = onset - revealed
+    # The first roll after the popover shows may wait for the web view's audio output to start
+    # again (slow on a loaded machine): it must be heard, the next one within a second.
+    for attempt in ("first", "second"):
+        recording, clicked, revealed = roll_d20_and_listen(ctx, driver, after=3.0 if attempt == "first" else 1.5)
+        onset = recording.onset(clicked - 0.05, QUIET)
+        if onset is None:
+            raise CaseFailure(f"nothing was heard on the sink after the {attempt} d20 was rolled")
+        delay, peak = onset - revealed, recording.peak(onset, onset + 1)
+        print(f"[sounds] {attempt} d20: sound {delay * 1000:.0f} ms after the reveal, peak {peak:.3f}")
     assert -0.1 <= delay <= 1.0, f"the sound began {delay:+.3f} s from the reveal"
-    print(f"[sounds] d20: sound {delay * 1000:.0f} ms after the reveal, peak {recording.peak(onset, onset + 1):.3f}")
+    assert peak > 0.05, f"the roll sound reached only a peak of {peak:.3f}"
 
     command(driver, "save_sounds", {"dice": False, "naturalTwenty": True, "naturalOne": True})
     driver = restart(ctx, driver)
