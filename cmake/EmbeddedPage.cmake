@@ -1,5 +1,5 @@
 # Builds the web page with Vite and compiles its files, brotli-compressed,
-# into dicewick_core together with the tray icon. Expects `npm ci` to have
+# into dicewick_app together with the tray icon. Expects `npm ci` to have
 # been run in ui/ (the setup script does it); CMake never installs packages.
 
 set(DICEWICK_UI_DIR ${PROJECT_SOURCE_DIR}/ui)
@@ -53,11 +53,12 @@ add_custom_command(
   COMMENT "Embedding the web page"
   VERBATIM)
 
-pkg_check_modules(BROTLIDEC REQUIRED IMPORTED_TARGET libbrotlidec)
-target_sources(dicewick_core PRIVATE ${DICEWICK_EMBEDDED_CPP})
-target_link_libraries(dicewick_core PUBLIC PkgConfig::BROTLIDEC)
+# The rule lives in this directory; dicewick_app (src/app) compiles its output.
+add_custom_target(dicewick_embedded_page DEPENDS ${DICEWICK_EMBEDDED_CPP})
+target_sources(dicewick_app PRIVATE ${DICEWICK_EMBEDDED_CPP})
+add_dependencies(dicewick_app dicewick_embedded_page)
 
 set(DICEWICK_SITE_URL "https://dicewick.app/" CACHE STRING "The product's web site (https root the page may open)")
 set(DICEWICK_KINDREL_URL "https://kindrel.app/" CACHE STRING "The Kindrel web site (https root the page may open)")
-set_property(SOURCE ${PROJECT_SOURCE_DIR}/src/manifest/manifest.cpp APPEND PROPERTY COMPILE_DEFINITIONS
+set_property(SOURCE ${PROJECT_SOURCE_DIR}/src/app/manifest.cpp TARGET_DIRECTORY dicewick_app APPEND PROPERTY COMPILE_DEFINITIONS
   DICEWICK_SITE_URL="${DICEWICK_SITE_URL}" DICEWICK_KINDREL_URL="${DICEWICK_KINDREL_URL}")

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "base/text/utf8.hpp"
 #include "links/expression.hpp"
 #include "links/link_request.hpp"
-#include "text/utf8.hpp"
 
 using namespace dicewick;
 

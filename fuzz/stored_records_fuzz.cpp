@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto favorites = decode_favorites(bytes);
   if (favorites.kind != Decoded::Unreadable) check_favorites(favorites.favorites);
 
-  auto value = parse_stored_json(bytes);
+  auto value = dicewick::parse_json_strict(bytes);
   if (value) {
     const Json& v = value.value();
     if (auto s = read_settings(v)) check_settings(s.value());

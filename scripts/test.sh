@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is missing, makes the test build and runs every suite: the
-# native tests (ctest), the page's unit tests (vitest), the page's browser
+# layer check of src/ (scripts/check_layers.py), the native tests (ctest), the page's unit tests (vitest), the page's browser
 # tests (when ui/tests/browser exists), the end-to-end tests of the real
 # program and a bounded fuzzing run of every libFuzzer target (fuzz/run.sh,
 # DICEWICK_FUZZ_SECONDS per target, default 20). Ends with one line
 # "N passed, N failed, N skipped" over all suites and a non-zero exit code
 # when anything failed.
 #
-#   bash scripts/test.sh [--build-dir DIR] [--only native|page|browser|e2e|fuzz]
+#   bash scripts/test.sh [--build-dir DIR] [--only layers|native|page|browser|e2e|fuzz]
 set -uo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -57,6 +57,15 @@ summary_of() {
 }
 
 wanted() { [ -z "$only" ] || [ "$only" = "$1" ]; }
+
+if wanted layers; then
+  echo "[test] layer check of src/ (no include from a lower layer into a higher one)"
+  log="$logs/layers.log"
+  python3 "$root/scripts/check_layers.py" </dev/null 2>&1 | tee "$log"
+  code="${PIPESTATUS[0]}"
+  summary_of "$log"
+  count layers "$passed" "$failed" "$skipped" "$code"
+fi
 
 echo "[test] setting up the test build in $build_dir"
 if ! bash "$root/scripts/setup.sh" --test --build-dir "$build_dir" </dev/null; then

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "app/app.hpp"
 #include "app/build_environment.hpp"
 #include "links/link_request.hpp"
 #include "links/links_state.hpp"
 #include "persist/records_fwd.hpp"
-#include "shell/shortcut_state.hpp"
-#include "shell/updater_config.hpp"
+#include "runtime/app.hpp"
+#include "shell/shortcut/state.hpp"
+#include "shell/updates/updater_config.hpp"
 
 // Sharing to Discord: creates the secret store, reads the stored display
 // name, creates the poster and registers `Sharing` with its worker.

@@ -4,17 +4,21 @@
 
 #include "links/links_state.hpp"
 #include "persist/persist_state.hpp"
-#include "shell/pending_state.hpp"
-#include "shell/picker_state.hpp"
-#include "shell/popover_state.hpp"
-#include "shell/shortcut_state.hpp"
+#include "shell/favorite_shortcuts/state.hpp"
+#include "shell/pending/state.hpp"
+#include "shell/picker/state.hpp"
+#include "shell/popover/state.hpp"
+#include "shell/shortcut/state.hpp"
 
 namespace dicewick::app {
 
 namespace {
 
-// Each state starts as its type's default value, which is its documented
-// initial value (requested size 414 x 480, links allowed and not ready, ...).
+// Each state starts as its type's default value: the popover asked for 414 x
+// 480 with no anchor or placement, no picker open, the main shortcut invalid
+// with nothing registered, no favourite shortcuts, an empty pending slot,
+// links allowed but not ready with no favourites, throttles or errors, and
+// no files set aside.
 template <class T>
 StateRegistration registration(std::string name) {
   auto install = [name](StateStore& store) { store.manage(std::make_shared<T>(), name); };

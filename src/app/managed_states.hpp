@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/state_store.hpp"
+#include "runtime/state_store.hpp"
 
 namespace dicewick::app {
 

@@ -4,15 +4,15 @@
 #include <memory>
 #include <optional>
 
+#include "app/commands.hpp"
 #include "app/hooks.hpp"
 #include "app/large_stack_thread.hpp"
 #include "app/managed_states.hpp"
 #include "app/run_events.hpp"
 #include "app/second_instance.hpp"
 #include "app/setup.hpp"
-#include "dispatch/commands.hpp"
-#include "perf_mode.hpp"
-#include "shell/popover_events.hpp"
+#include "perf/mode.hpp"
+#include "shell/popover/events.hpp"
 
 namespace dicewick {
 
@@ -29,9 +29,9 @@ StartupOptions default_startup_options(std::vector<std::string> args) {
   options.environment = kBuildEnvironment;
   options.updater_config_text = shell::updates::kCompiledUpdaterConfig;
   options.args = std::move(args);
-  options.make_context = [] { return Result<manifest::Context>(manifest::make_context()); };
+  options.make_context = [] { return Result<platform::Context>(manifest::make_context()); };
   options.run_on_context_thread = [](const std::function<void()>& work) { return run_on_large_stack(work); };
-  options.make_commands = dispatch::build_command_table;
+  options.make_commands = app::build_command_table;
   options.perf_enabled = perf::perf_enabled;
   options.write_error = [](std::string_view line) {
     std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
@@ -45,7 +45,7 @@ namespace {
 // once it is built, and the command table.
 struct Spine {
   std::unique_ptr<App> app;
-  dispatch::CommandTable commands;
+  CommandTable commands;
 };
 
 }  // namespace
@@ -75,8 +75,8 @@ int run_startup(platform::FrameworkBuilder& builder, StartupOptions options) {
     if (spine.app) shell::popover::on_popover_window_event(*spine.app, window, event);
   });
   spine.commands = options.make_commands();
-  builder.on_command([&spine](dispatch::Call call) {
-    return spine.app && dispatch::dispatch_command(*spine.app, spine.commands, std::move(call));
+  builder.on_command([&spine](platform::Call call) {
+    return spine.app && runtime::dispatch_command(*spine.app, spine.commands, std::move(call));
   });
   builder.on_setup([&spine, &options, environment, config = updater.value()]() mutable {
     SetupInputs inputs;
@@ -89,7 +89,7 @@ int run_startup(platform::FrameworkBuilder& builder, StartupOptions options) {
     return setup_app(*spine.app, std::move(inputs));
   });
 
-  std::optional<Result<manifest::Context>> context;
+  std::optional<Result<platform::Context>> context;
   if (!options.run_on_context_thread([&] { context.emplace(options.make_context()); })) {
     options.write_error(kThreadFailure);
     return kExitStartupFailed;

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "app/build_environment.hpp"
-#include "core/result.hpp"
-#include "dispatch/command_table.hpp"
-#include "manifest/manifest.hpp"
+#include "app/manifest.hpp"
+#include "base/result.hpp"
 #include "platform/framework.hpp"
+#include "runtime/commands.hpp"
 
 namespace dicewick {
 
@@ -35,11 +35,11 @@ struct StartupOptions {
   BuildEnvironment environment = kBuildEnvironment;
   std::string_view updater_config_text;
   std::vector<std::string> args;
-  std::function<Result<manifest::Context>()> make_context;
+  std::function<Result<platform::Context>()> make_context;
   // Runs the work on a thread with the context stack and waits; false when
   // no thread could be started.
   std::function<bool(const std::function<void()>&)> run_on_context_thread;
-  std::function<dispatch::CommandTable()> make_commands;
+  std::function<CommandTable()> make_commands;
   std::function<bool()> perf_enabled;
   std::function<void(std::string_view line)> write_error;
 };

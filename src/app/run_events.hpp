@@ -1,6 +1,6 @@
 #pragma once
-#include "app/app.hpp"
 #include "platform/framework.hpp"
+#include "runtime/app.hpp"
 
 namespace dicewick::app {
 

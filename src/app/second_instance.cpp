@@ -2,7 +2,7 @@
 
 #include "links/link_handling.hpp"
 #include "links/link_request.hpp"
-#include "shell/popover_window.hpp"
+#include "shell/popover/window.hpp"
 
 namespace dicewick::app {
 

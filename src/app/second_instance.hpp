@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app.hpp"
+#include "runtime/app.hpp"
 
 namespace dicewick::app {
 

@@ -8,9 +8,9 @@
 #include "links/link_request.hpp"
 #include "links/links_state.hpp"
 #include "persist/stored_state.hpp"
-#include "shell/favorite_shortcuts.hpp"
-#include "shell/popover_window.hpp"
-#include "shell/shortcut.hpp"
+#include "shell/favorite_shortcuts/favorite_shortcuts.hpp"
+#include "shell/popover/window.hpp"
+#include "shell/shortcut/shortcut.hpp"
 
 namespace dicewick::app {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "app/app.hpp"
 #include "app/build_environment.hpp"
-#include "shell/shortcut_state.hpp"
-#include "shell/updater_config.hpp"
+#include "runtime/app.hpp"
+#include "shell/shortcut/state.hpp"
+#include "shell/updates/updater_config.hpp"
 
 namespace dicewick::app {
 

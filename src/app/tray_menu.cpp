@@ -1,9 +1,9 @@
 #include "app/tray_menu.hpp"
 
 #include "app/hooks.hpp"
-#include "app/quit.hpp"
-#include "shell/popover_events.hpp"
-#include "shell/popover_window.hpp"
+#include "runtime/quit.hpp"
+#include "shell/popover/events.hpp"
+#include "shell/popover/window.hpp"
 
 namespace dicewick::app {
 
@@ -36,7 +36,7 @@ void on_tray_menu_event(App& app, std::string_view item_id) {
   } else if (item_id == "diagnostics") {
     shell::popover::navigate_to_view(app, "diagnostics");
   } else if (item_id == "quit") {
-    quit_application(app);
+    runtime::quit_application(app);
   }
 }
 

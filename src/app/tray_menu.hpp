@@ -3,8 +3,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/app.hpp"
 #include "platform/tray.hpp"
+#include "runtime/app.hpp"
 
 namespace dicewick::app {
 

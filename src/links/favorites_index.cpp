@@ -1,8 +1,8 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
-#include "app/app.hpp"
 #include "links/links_state.hpp"
+#include "runtime/app.hpp"
 
 namespace dicewick::links {
 

@@ -4,8 +4,9 @@
 #include <optional>
 #include <utility>
 
-#include "shell/pending.hpp"
-#include "shell/popover_window.hpp"
+#include "platform/elapsed.hpp"
+#include "shell/pending/pending.hpp"
+#include "shell/popover/window.hpp"
 
 namespace dicewick::links {
 
@@ -13,12 +14,9 @@ namespace {
 
 using shell::pending::PendingRoll;
 
-// A clock that reads earlier than the stored instant counts as no time.
 bool at_least(const std::optional<platform::Instant>& since, platform::Instant now,
               std::chrono::milliseconds wait) {
-  if (!since) return true;
-  const auto elapsed = now > *since ? now - *since : platform::Instant::duration::zero();
-  return elapsed >= wait;
+  return !since || platform::elapsed(*since, now) >= wait;
 }
 
 PendingRoll not_understood() { return PendingRoll{PendingRoll::Kind::NotUnderstood, {}, {}, {}}; }

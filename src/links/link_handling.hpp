@@ -5,10 +5,10 @@
 #include <chrono>
 #include <cstddef>
 
-#include "app/app.hpp"
 #include "links/link_request.hpp"
 #include "links/links_state.hpp"
-#include "shell/pending_state.hpp"
+#include "runtime/app.hpp"
+#include "shell/pending/state.hpp"
 
 namespace dicewick::links {
 

@@ -1,7 +1,8 @@
 #include "links/link_request.hpp"
 
+#include "base/text/ascii.hpp"
+#include "base/text/utf8.hpp"
 #include "links/expression.hpp"
-#include "text/utf8.hpp"
 
 namespace dicewick::links {
 
@@ -34,12 +35,10 @@ constexpr std::string_view kSkippedPrefix = "-psn_";
 
 LinkRequest invalid(LinkError error) { return LinkRequest{LinkRequest::Kind::Invalid, {}, error}; }
 
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool has_scheme(std::string_view arg) {
   if (arg.size() < kScheme.size()) return false;
   for (std::size_t i = 0; i < kScheme.size(); ++i) {
-    if (ascii_lower(arg[i]) != kScheme[i]) return false;
+    if (text::ascii_lower(arg[i]) != kScheme[i]) return false;
   }
   return true;
 }

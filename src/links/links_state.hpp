@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "links/link_request.hpp"
-#include "platform/clock.hpp"
 #include "persist/records_fwd.hpp"
+#include "platform/clock.hpp"
 
 namespace dicewick {
 struct App;

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "app/app.hpp"
-#include "core/result.hpp"
+#include "base/result.hpp"
+#include "runtime/app.hpp"
 
 namespace dicewick::persist {
 

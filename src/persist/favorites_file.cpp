@@ -5,7 +5,7 @@
 namespace dicewick::persist {
 
 FavoritesDecode decode_favorites(std::string_view bytes) {
-  auto parsed = parse_stored_json(bytes);
+  auto parsed = parse_json_strict(bytes);
   if (!parsed) return {};
   Json value = std::move(parsed).value();
   if (value.is_object()) {

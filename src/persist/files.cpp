@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/posix_io.hpp"
+#include "base/posix_io.hpp"
 #include "persist/media_limits.hpp"
 
 namespace dicewick::persist {

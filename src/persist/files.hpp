@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/posix_io.hpp"
-#include "core/result.hpp"
+#include "base/posix_io.hpp"
+#include "base/result.hpp"
 
 namespace dicewick::persist {
 

@@ -2,7 +2,7 @@
 // The outcome of loading one stored JSON file.
 #include <optional>
 
-#include "core/result.hpp"
+#include "base/result.hpp"
 
 namespace dicewick::persist {
 

@@ -2,18 +2,22 @@
 #include <optional>
 #include <string_view>
 
-#include "dispatch/args.hpp"
-#include "dispatch/command_table.hpp"
-#include "persist/command_helpers.hpp"
+#include "base/text/ascii.hpp"
 #include "persist/files.hpp"
+#include "persist/folder_lock.hpp"
+#include "persist/media_commands.hpp"
 #include "persist/media_limits.hpp"
+#include "platform/call_args.hpp"
 
-namespace dicewick::persist::detail {
+namespace dicewick::persist {
 
 namespace {
 
-using dispatch::Answer;
-using dispatch::Call;
+using channel::answer_of;
+using channel::respond;
+using channel::with_arg;
+using platform::Answer;
+using platform::Call;
 using std::filesystem::path;
 
 constexpr const char* kExpectedBytes = "Expected the file's bytes.";
@@ -34,10 +38,7 @@ std::optional<std::string_view> sound_file_of(std::string_view slot) {
 // ASCII (tab allowed) is no usable header.
 std::optional<std::string> slot_header(const Call& call) {
   for (const auto& [name, value] : call.headers) {
-    if (name.size() != 4) continue;
-    bool same = true;
-    for (std::size_t i = 0; i < 4; ++i) same = same && (name[i] | 0x20) == "slot"[i];
-    if (!same) continue;
+    if (!text::equals_ignoring_ascii_case(name, "slot")) continue;
     for (unsigned char c : value) {
       if ((c < 32 || c > 126) && c != '\t') return std::nullopt;
     }
@@ -87,7 +88,7 @@ void save_sound(App& app, Call& call) {
 // The slot argument of load_sound and remove_sound; a slot that is missing,
 // not a string or unknown is "No such sound." once the argument was read.
 Result<std::string_view> sound_file_argument(const Call& call) {
-  auto slot = dispatch::required_string(call, "slot");
+  auto slot = platform::required_string(call, "slot");
   if (!slot) return slot.error();
   auto file = sound_file_of(slot.value());
   if (!file) return make_error(kNoSuchSound);
@@ -111,8 +112,8 @@ void remove_sound(App& app, Call& call) {
 
 }  // namespace
 
-void register_media_commands(dispatch::CommandTable& table) {
-  using dispatch::Runs;
+void register_commands(CommandTable& table) {
+  using channel::Runs;
   table.add("save_tray_image", Runs::Main, save_tray_image);
   table.add("load_tray_image", Runs::Main, load_tray_image);
   table.add("remove_tray_image", Runs::Main, remove_tray_image);
@@ -121,4 +122,4 @@ void register_media_commands(dispatch::CommandTable& table) {
   table.add("remove_sound", Runs::Main, remove_sound);
 }
 
-}  // namespace dicewick::persist::detail
+}  // namespace dicewick::persist

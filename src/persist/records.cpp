@@ -3,7 +3,7 @@
 #include <array>
 #include <limits>
 
-#include "text/utf8.hpp"
+#include "base/json_fields.hpp"
 
 namespace dicewick::persist {
 
@@ -22,118 +22,13 @@ std::optional<RollMode> mode_from_word(std::string_view word) {
   return std::nullopt;
 }
 
-const char* type_name(const Json& value) {
-  switch (value.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return "a boolean";
-    case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned: return "an integer";
-    case Json::value_t::number_float: return "a number with a fraction or exponent";
-    case Json::value_t::string: return "a string";
-    case Json::value_t::array: return "an array";
-    case Json::value_t::object: return "an object";
-    default: return "a value";
-  }
-}
-
 Error wrong_type(std::string_view key, const Json& value, std::string_view expected) {
-  return make_error("`" + std::string(key) + "`: " + type_name(value) + " where " + std::string(expected) +
-                    " belongs");
+  return wrong_type_error(key, value, expected);
 }
 
-// Typed access to one member of a record, whether the record came as an
-// object (by key) or as an array (by position). A missing member and null
-// are the same thing: an error when required, unset when optional.
-class Member {
- public:
-  Member(std::string_view key, const Json* value) : key_(key), value_(value) {}
-
-  bool present() const { return value_ && !value_->is_null(); }
-
-  Error missing() const { return make_error("missing field `" + std::string(key_) + "`"); }
-
-  Result<std::string> string() const {
-    if (!present()) return missing();
-    if (!value_->is_string()) return wrong_type(key_, *value_, "a string");
-    const auto& text = value_->get_ref<const std::string&>();
-    if (!text::is_valid_utf8(text)) return make_error("`" + std::string(key_) + "`: text is not valid UTF-8");
-    return text;
-  }
-  Result<std::optional<std::string>> optional_string() const {
-    if (!present()) return std::optional<std::string>{};
-    auto text = string();
-    if (!text) return text.error();
-    return std::optional<std::string>{std::move(text).value()};
-  }
-
-  Result<bool> boolean() const {
-    if (!present()) return missing();
-    if (!value_->is_boolean()) return wrong_type(key_, *value_, "a boolean");
-    return value_->get<bool>();
-  }
-  Result<std::optional<bool>> optional_boolean() const {
-    if (!present()) return std::optional<bool>{};
-    auto flag = boolean();
-    if (!flag) return flag.error();
-    return std::optional<bool>{flag.value()};
-  }
-
-  // Only a number without sign, fraction or exponent counts as an integer:
-  // nlohmann keeps those, and only those, as unsigned.
-  Result<std::uint64_t> unsigned_integer(std::uint64_t largest) const {
-    if (!present()) return missing();
-    if (!value_->is_number_unsigned()) return wrong_type(key_, *value_, "a whole number without sign");
-    const auto number = value_->get<std::uint64_t>();
-    if (number > largest) return make_error("`" + std::string(key_) + "`: number too large");
-    return number;
-  }
-  Result<std::optional<std::uint64_t>> optional_unsigned_integer(std::uint64_t largest) const {
-    if (!present()) return std::optional<std::uint64_t>{};
-    auto number = unsigned_integer(largest);
-    if (!number) return number.error();
-    return std::optional<std::uint64_t>{number.value()};
-  }
-
-  Result<RollMode> mode() const {
-    if (!present()) return missing();
-    return read_roll_mode(*value_);
-  }
-
- private:
-  std::string_view key_;
-  const Json* value_;
-};
-
-Member member_of(const Json& object, std::string_view key) {
-  auto it = object.find(std::string(key));
-  return Member(key, it == object.end() ? nullptr : &*it);
-}
-
-// The members of a record given as an array, in key order. Fewer values
-// than `required` or more than `keys` is an error.
-template <std::size_t N>
-Result<std::array<Member, N>> members_of_array(const Json& array, const std::array<const char*, N>& keys,
-                                               std::size_t required, std::string_view record) {
-  if (array.size() < required || array.size() > N) {
-    return make_error(std::string(record) + " given as an array of " + std::to_string(array.size()) +
-                      " values, expected " + std::to_string(required) +
-                      (required == N ? std::string() : " to " + std::to_string(N)));
-  }
-  auto make = [&]<std::size_t... I>(std::index_sequence<I...>) {
-    return std::array<Member, N>{Member(keys[I], I < array.size() ? &array[I] : nullptr)...};
-  };
-  return make(std::make_index_sequence<N>{});
-}
-
-template <std::size_t N>
-Result<std::array<Member, N>> members_of(const Json& value, const std::array<const char*, N>& keys,
-                                         std::size_t required, std::string_view record) {
-  if (value.is_array()) return members_of_array(value, keys, required, record);
-  if (!value.is_object()) return wrong_type(record, value, "an object or an array");
-  auto make = [&]<std::size_t... I>(std::index_sequence<I...>) {
-    return std::array<Member, N>{member_of(value, keys[I])...};
-  };
-  return make(std::make_index_sequence<N>{});
+Result<RollMode> mode_of(const JsonField& field) {
+  if (!field.present()) return field.missing();
+  return read_roll_mode(*field.value());
 }
 
 // Stops reading at the first error: `TRY_INTO(x, expr)` declares x.
@@ -167,20 +62,20 @@ Result<RollMode> read_roll_mode(const Json& value) {
 }
 
 Result<LastCustom> read_last_custom(const Json& value) {
-  TRY_INTO(members, members_of(value, kLastCustomKeys, 3, "last custom roll"));
+  TRY_INTO(members, fields_of(value, kLastCustomKeys, 3, "last custom roll"));
   TRY_INTO(name, members[0].string());
   TRY_INTO(expression, members[1].string());
-  TRY_INTO(mode, members[2].mode());
+  TRY_INTO(mode, mode_of(members[2]));
   return LastCustom{std::move(name), std::move(expression), mode};
 }
 
 Result<Favorite> read_favorite(const Json& value) {
-  TRY_INTO(members, members_of(value, kFavoriteKeys, 4, "favorite"));
+  TRY_INTO(members, fields_of(value, kFavoriteKeys, 4, "favorite"));
   Favorite favorite;
   TRY_INTO(id, members[0].string());
   TRY_INTO(name, members[1].string());
   TRY_INTO(expression, members[2].string());
-  TRY_INTO(mode, members[3].mode());
+  TRY_INTO(mode, mode_of(members[3]));
   TRY_INTO(damage, members[4].optional_string());
   TRY_INTO(critical, members[5].optional_string());
   TRY_INTO(shortcut, members[6].optional_string());
@@ -208,7 +103,7 @@ Result<std::vector<Favorite>> read_favorite_list(const Json& value) {
 
 Result<Favorites> read_favorites(const Json& value) {
   if (!value.is_object()) return wrong_type("favorites file", value, "an object");
-  TRY_INTO(version, member_of(value, "schemaVersion").unsigned_integer(std::numeric_limits<std::uint32_t>::max()));
+  TRY_INTO(version, field_of(value, "schemaVersion").unsigned_integer(std::numeric_limits<std::uint32_t>::max()));
   auto list_member = value.find("favorites");
   if (list_member == value.end() || list_member->is_null()) return make_error("missing field `favorites`");
   TRY_INTO(list, read_favorite_list(*list_member));
@@ -217,7 +112,7 @@ Result<Favorites> read_favorites(const Json& value) {
 
 Result<Settings> read_settings(const Json& value) {
   if (!value.is_object()) return wrong_type("settings", value, "an object");
-  auto at = [&](std::string_view key) { return member_of(value, key); };
+  auto at = [&](std::string_view key) { return field_of(value, key); };
   Settings s;
   TRY_INTO(version, at("schemaVersion").unsigned_integer(std::numeric_limits<std::uint32_t>::max()));
   TRY_INTO(shortcut, at("shortcut").string());

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/json.hpp"
-#include "core/result.hpp"
+#include "base/json.hpp"
+#include "base/result.hpp"
 #include "persist/records_fwd.hpp"
 
 namespace dicewick::persist {
@@ -48,7 +48,7 @@ struct Settings {
   bool operator==(const Settings&) const = default;
 };
 
-// Readers. Strict JSON text is parsed by parse_stored_json first; these only
+// Readers. Strict JSON text is parsed by parse_json_strict first; these only
 // look at the value.
 Result<RollMode> read_roll_mode(const Json& value);
 Result<LastCustom> read_last_custom(const Json& value);
@@ -69,14 +69,6 @@ Json settings_to_json(const Settings& settings);
 std::string write_pretty(const Json& value);
 std::string settings_file_bytes(const Settings& settings);
 std::string favorites_file_bytes(const Favorites& favorites);
-
-// Strict JSON text: one value, only JSON white space around it; a byte-order
-// mark, comments, trailing commas, invalid UTF-8 and lone surrogates refused.
-Result<Json> parse_stored_json(std::string_view bytes);
-
-// Sets object[key] to value. Unlike operator[], adding a member never copies
-// the members already there (they may nest deeply).
-void set_member(Json& object, const std::string& key, Json value);
 
 // A colour preset id (lower-case letters and hyphens) or "#" with six
 // hexadecimal digits, at most 24 bytes.

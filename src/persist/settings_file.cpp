@@ -38,7 +38,7 @@ Result<Json> migrate_settings(Json value, int from) {
 }
 
 SettingsDecode decode_settings(std::string_view bytes) {
-  auto parsed = parse_stored_json(bytes);
+  auto parsed = parse_json_strict(bytes);
   if (!parsed) return {};
   Json value = std::move(parsed).value();
   const auto version = schema_version_of(value);

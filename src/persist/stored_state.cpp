@@ -1,12 +1,12 @@
 #include "persist/stored_state.hpp"
 
+#include "base/text/utf8.hpp"
 #include "persist/data_dir.hpp"
 #include "persist/favorites_file.hpp"
 #include "persist/files.hpp"
 #include "persist/media_limits.hpp"
 #include "persist/persist_state.hpp"
 #include "persist/settings_file.hpp"
-#include "text/utf8.hpp"
 
 namespace dicewick::persist {
 

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/app.hpp"
 #include "persist/records.hpp"
+#include "runtime/app.hpp"
 
 namespace dicewick::persist {
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "core/json.hpp"
 
 namespace dicewick::platform {
 
@@ -37,14 +36,11 @@ void EventSubscriptions::clear() {
   subscriptions_.clear();
 }
 
-Result<std::string> dispatch_script(const Subscription& subscription, std::string_view payload_json) {
-  Json payload = Json::parse(payload_json, nullptr, false);
-  if (payload.is_discarded()) return make_error("the event payload is not JSON");
-  // The payload goes in as our own serialisation of the parsed value.
+std::string dispatch_script(const Subscription& subscription, const Json& payload) {
   Json message = Json::object();
   message["event"] = subscription.event;
   message["id"] = subscription.id;
-  message["payload"] = std::move(payload);
+  message["payload"] = payload;
   return "window.__dicewickDispatch&&window.__dicewickDispatch(" + std::to_string(subscription.handler) + "," +
          to_compact(message) + ")";
 }

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/result.hpp"
+#include "base/json.hpp"
 
 namespace dicewick::platform {
 
@@ -36,8 +36,8 @@ class EventSubscriptions {
 };
 
 // window.__dicewickDispatch(handler, {"event": ..., "id": ..., "payload": ...})
-// `payload_json` must be one JSON value; anything else is refused, so no
-// script text but ours reaches the page.
-Result<std::string> dispatch_script(const Subscription& subscription, std::string_view payload_json);
+// The payload goes in as our own serialisation of a JSON value, so no script
+// text but ours reaches the page.
+std::string dispatch_script(const Subscription& subscription, const Json& payload);
 
 }  // namespace dicewick::platform

@@ -1,6 +1,7 @@
 #include "platform/channel_request.hpp"
 
-#include "text/utf8.hpp"
+#include "base/text/ascii.hpp"
+#include "base/text/utf8.hpp"
 
 namespace dicewick::platform {
 
@@ -14,11 +15,11 @@ int hex_value(char c) {
 }
 
 bool is_json_type(std::string_view type) {
-  std::string lower;
+  std::string bare;
   for (char c : type.substr(0, type.find(';'))) {
-    if (c != ' ' && c != '\t') lower.push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c));
+    if (c != ' ' && c != '\t') bare.push_back(c);
   }
-  return lower == "application/json";
+  return text::equals_ignoring_ascii_case(bare, "application/json");
 }
 
 }  // namespace
@@ -42,12 +43,12 @@ std::optional<std::string> percent_decode(std::string_view text) {
   return out;
 }
 
-Result<dispatch::Call> read_call(std::string_view path, std::map<std::string, std::string> headers,
+Result<platform::Call> read_call(std::string_view path, std::map<std::string, std::string> headers,
                                  std::string body) {
   auto name = percent_decode(path.starts_with('/') ? path.substr(1) : path);
   if (!name) return make_error("the command name is not readable");
   if (body.size() > kMaxChannelBody) return make_error(kBodyTooLarge);
-  dispatch::Call call;
+  platform::Call call;
   call.name = std::move(*name);
   auto type = headers.find("content-type");
   if (type != headers.end() && is_json_type(type->second)) {

@@ -1,13 +1,13 @@
 #pragma once
-// Turns one request of the page's command channel into a dispatch::Call:
+// Turns one request of the page's command channel into a platform::Call:
 // the command name from the address's path, the arguments from the body.
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "core/result.hpp"
-#include "dispatch/command.hpp"
+#include "base/result.hpp"
+#include "platform/call.hpp"
 
 namespace dicewick::platform {
 
@@ -23,7 +23,7 @@ std::optional<std::string> percent_decode(std::string_view text);
 // `headers` with lower-case names. A JSON body (Content-Type
 // application/json) must be one object, empty meaning {}; any other body is
 // the raw bytes of an upload.
-Result<dispatch::Call> read_call(std::string_view path, std::map<std::string, std::string> headers,
+Result<platform::Call> read_call(std::string_view path, std::map<std::string, std::string> headers,
                                  std::string body);
 
 }  // namespace dicewick::platform

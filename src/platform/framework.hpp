@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "core/result.hpp"
-#include "dispatch/command.hpp"
-#include "manifest/manifest.hpp"
+#include "base/result.hpp"
+#include "platform/call.hpp"
+#include "platform/context.hpp"
 #include "platform/desktop.hpp"
 #include "platform/single_instance.hpp"
 #include "platform/window.hpp"
@@ -22,8 +22,8 @@ namespace dicewick::platform {
 enum class Service { GlobalShortcut, Clipboard, Opener };
 
 // The core's dispatch. False means "not handled": the channel then answers
-// the call with dispatch::not_found_text(name) itself.
-using CommandHandler = std::function<bool(dispatch::Call)>;
+// the call with platform::not_found_text(name) itself.
+using CommandHandler = std::function<bool(platform::Call)>;
 using WindowEventHandler = std::function<void(Window&, const WindowEvent&)>;
 // Runs once on the main thread when the loop is ready, after the hidden
 // windows exist. An error ends start-up.
@@ -60,7 +60,7 @@ class FrameworkBuilder {
   };
   // Builds the application. A second start forwards its arguments through the
   // single-instance service and answers Secondary (the caller ends with 0).
-  virtual Result<Built> build(manifest::Context context) = 0;
+  virtual Result<Built> build(platform::Context context) = 0;
 };
 
 }  // namespace dicewick::platform

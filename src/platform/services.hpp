@@ -2,7 +2,7 @@
 // Small desktop services the page and the shell use.
 #include <string>
 
-#include "core/result.hpp"
+#include "base/result.hpp"
 
 namespace dicewick::platform {
 

@@ -4,7 +4,8 @@
 #include <functional>
 #include <string>
 
-#include "core/result.hpp"
+#include "base/json.hpp"
+#include "base/result.hpp"
 
 namespace dicewick::platform {
 
@@ -26,8 +27,8 @@ class Window {
   // Outer position and size, physical pixels.
   virtual Status set_outer_position(std::int32_t x, std::int32_t y) = 0;
   virtual Status set_size(std::uint32_t width, std::uint32_t height) = 0;
-  // Sends a native event to the page: its name and its payload as JSON text.
-  virtual Status emit(const std::string& event, const std::string& payload_json) = 0;
+  // Sends a native event to the page: its name and its payload.
+  virtual Status emit(const std::string& event, const Json& payload) = 0;
 };
 
 }  // namespace dicewick::platform

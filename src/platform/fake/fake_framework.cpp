@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <memory>
 
-#include "dispatch/command_table.hpp"
 
 namespace dicewick::platform::fake {
 
@@ -35,22 +34,22 @@ int FakeApplication::run(RunEventHandler on_run_event) {
   return loop.exit_code().value_or(kLoopNotEnded);
 }
 
-bool FakeApplication::dispatch(dispatch::Call call) {
+bool FakeApplication::dispatch(platform::Call call) {
   if (!builder_.command_handler) return false;
   auto responder = call.responder;
   auto name = call.name;
   bool handled = builder_.command_handler(std::move(call));
-  if (!handled && responder) responder->resolve(dispatch::Answer::error(dispatch::not_found_text(name)));
+  if (!handled && responder) responder->resolve(platform::Answer::error(platform::not_found_text(name)));
   return handled;
 }
 
-std::optional<dispatch::Answer> FakeApplication::call(const std::string& name, Json args) {
-  auto answer = std::make_shared<std::optional<dispatch::Answer>>();
-  dispatch::Call call;
+std::optional<platform::Answer> FakeApplication::call(const std::string& name, Json args) {
+  auto answer = std::make_shared<std::optional<platform::Answer>>();
+  platform::Call call;
   call.name = name;
   call.args = std::move(args);
   call.window_label = "popover";
-  call.responder = std::make_shared<dispatch::Responder>([answer](dispatch::Answer a) { *answer = std::move(a); });
+  call.responder = std::make_shared<platform::Responder>([answer](platform::Answer a) { *answer = std::move(a); });
   dispatch(std::move(call));
   builder_.desktop.fake_loop().drain();
   return *answer;
@@ -94,7 +93,7 @@ void FakeFrameworkBuilder::on_setup(SetupStep step) {
   setup_step = std::move(step);
 }
 
-Result<FrameworkBuilder::Built> FakeFrameworkBuilder::build(manifest::Context built_context) {
+Result<FrameworkBuilder::Built> FakeFrameworkBuilder::build(platform::Context built_context) {
   ++builds;
   context = std::move(built_context);
   if (build_failure) return make_error(*build_failure);

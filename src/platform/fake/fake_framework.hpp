@@ -28,8 +28,8 @@ class FakeApplication final : public Application {
   // A call from the page: handled by the installed dispatch, or answered
   // "Command <name> not found" as the channel does. Runs posted main-thread
   // work afterwards; pool work stays queued.
-  std::optional<dispatch::Answer> call(const std::string& name, Json args = Json::object());
-  bool dispatch(dispatch::Call call);
+  std::optional<platform::Answer> call(const std::string& name, Json args = Json::object());
+  bool dispatch(platform::Call call);
   void window_event(WindowEvent event);
 
  private:
@@ -48,7 +48,7 @@ class FakeFrameworkBuilder final : public FrameworkBuilder {
   void on_window_event(WindowEventHandler handler) override;
   void on_command(CommandHandler handler) override;
   void on_setup(SetupStep step) override;
-  Result<Built> build(manifest::Context context) override;
+  Result<Built> build(platform::Context context) override;
 
   // Registrations in order: "single-instance", "global-shortcut",
   // "clipboard", "opener", "updater", "window-events", "commands", "setup".
@@ -63,7 +63,7 @@ class FakeFrameworkBuilder final : public FrameworkBuilder {
   std::function<void(FakeApplication&)> during_run;
 
   // What happened.
-  std::optional<manifest::Context> context;
+  std::optional<platform::Context> context;
   int builds = 0;
   bool setup_ran = false;
   std::optional<std::string> setup_failure;  // text after "Failed to setup app: "

@@ -55,9 +55,9 @@ Status FakeWindow::set_size(std::uint32_t new_width, std::uint32_t new_height) {
   return {};
 }
 
-Status FakeWindow::emit(const std::string& event, const std::string& payload_json) {
+Status FakeWindow::emit(const std::string& event, const Json& payload) {
   if (auto* text = failure(WindowOp::Emit)) return make_error(*text);
-  emitted.push_back({event, payload_json});
+  emitted.push_back({event, to_compact(payload)});
   return {};
 }
 

@@ -25,7 +25,7 @@ class FakeWindow final : public Window {
   Status focus() override;
   Status set_outer_position(std::int32_t x, std::int32_t y) override;
   Status set_size(std::uint32_t width, std::uint32_t height) override;
-  Status emit(const std::string& event, const std::string& payload_json) override;
+  Status emit(const std::string& event, const Json& payload) override;
 
   // Every later call of `op` fails with `text` until cleared.
   void fail(WindowOp op, std::string text) { failures_[op] = std::move(text); }
@@ -41,7 +41,7 @@ class FakeWindow final : public Window {
   std::vector<std::string> calls;
   struct Emitted {
     std::string event;
-    std::string payload;
+    std::string payload;  // compact JSON text
   };
   std::vector<Emitted> emitted;
 

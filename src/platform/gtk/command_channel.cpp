@@ -2,13 +2,12 @@
 
 #include <libsoup/soup.h>
 
-#include <cctype>
 #include <atomic>
 #include <cmath>
 #include <memory>
 
-#include "dispatch/args.hpp"
-#include "dispatch/command_table.hpp"
+#include "base/text/ascii.hpp"
+#include "platform/call_args.hpp"
 #include "platform/channel_request.hpp"
 #include "platform/gtk/gtk_loop.hpp"
 #include "platform/gtk/web_response.hpp"
@@ -17,26 +16,26 @@ namespace dicewick::platform::gtk {
 
 namespace {
 
-std::string own_page_prefix() { return std::string(manifest::kPageOrigin) + "/"; }
+std::string own_page_prefix() { return std::string(platform::kPageOrigin) + "/"; }
 
 HeaderList cors_headers() {
-  return {{"Access-Control-Allow-Origin", std::string(manifest::kPageOrigin)},
+  return {{"Access-Control-Allow-Origin", std::string(platform::kPageOrigin)},
           {"Cache-Control", "no-store"},
           {"Vary", "Origin"}};
 }
 
-void answer(WebKitURISchemeRequest* request, const dispatch::Answer& result) {
+void answer(WebKitURISchemeRequest* request, const platform::Answer& result) {
   switch (result.kind) {
-    case dispatch::Answer::Kind::Null:
+    case platform::Answer::Kind::Null:
       finish_request(request, 200, "application/json", "null", cors_headers());
       break;
-    case dispatch::Answer::Kind::Json:
+    case platform::Answer::Kind::Json:
       finish_request(request, 200, "application/json", result.body, cors_headers());
       break;
-    case dispatch::Answer::Kind::Bytes:
+    case platform::Answer::Kind::Bytes:
       finish_request(request, 200, "application/octet-stream", result.body, cors_headers());
       break;
-    case dispatch::Answer::Kind::Error:
+    case platform::Answer::Kind::Error:
       finish_request(request, 400, "application/json", to_compact(Json(result.body)), cors_headers());
       break;
   }
@@ -63,11 +62,6 @@ std::string read_body(WebKitURISchemeRequest* request) {
   return body;
 }
 
-std::string lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
 std::map<std::string, std::string> request_headers(WebKitURISchemeRequest* request) {
   std::map<std::string, std::string> out;
   SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
@@ -77,18 +71,18 @@ std::map<std::string, std::string> request_headers(WebKitURISchemeRequest* reque
   const char* name = nullptr;
   const char* value = nullptr;
   while (soup_message_headers_iter_next(&iter, &name, &value)) {
-    auto& slot = out[lower(name)];
+    auto& slot = out[text::ascii_lower(name)];
     slot = slot.empty() ? value : slot + ", " + value;
   }
   return out;
 }
 
-Result<std::uint64_t> whole_number(const dispatch::Call& call, std::string_view key) {
-  auto number = dispatch::required_number(call, key);
+Result<std::uint64_t> whole_number(const platform::Call& call, std::string_view key) {
+  auto number = platform::required_number(call, key);
   if (!number) return number.error();
   double value = number.value();
   if (!(value >= 0) || value > 9007199254740991.0 || std::floor(value) != value) {
-    return make_error(dispatch::invalid_args_text(call.name, key, "expected a whole number"));
+    return make_error(platform::invalid_args_text(call.name, key, "expected a whole number"));
   }
   return static_cast<std::uint64_t>(value);
 }
@@ -100,11 +94,11 @@ class PendingRequest {
  public:
   PendingRequest(WebKitURISchemeRequest* request, EventLoop& loop)
       : request_(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request))), loop_(loop) {}
-  ~PendingRequest() { finish(dispatch::Answer::error("the command ended without an answer")); }
+  ~PendingRequest() { finish(platform::Answer::error("the command ended without an answer")); }
   PendingRequest(const PendingRequest&) = delete;
   PendingRequest& operator=(const PendingRequest&) = delete;
 
-  void finish(dispatch::Answer result) {
+  void finish(platform::Answer result) {
     WebKitURISchemeRequest* request = request_.exchange(nullptr);
     if (!request) return;
     auto work = [request, result = std::move(result)] {
@@ -131,7 +125,7 @@ bool shows_own_page(WebKitWebView* view) {
 }
 
 void CommandChannel::register_scheme(WebKitWebContext* context) {
-  webkit_web_context_register_uri_scheme(context, std::string(manifest::kChannelScheme).c_str(), on_request, this,
+  webkit_web_context_register_uri_scheme(context, std::string(platform::kChannelScheme).c_str(), on_request, this,
                                          nullptr);
 }
 
@@ -144,7 +138,7 @@ void CommandChannel::serve(WebKitURISchemeRequest* request) {
   WebKitWebView* caller = webkit_uri_scheme_request_get_web_view(request);
   auto headers = request_headers(request);
   auto origin = headers.find("origin");
-  bool own_origin = origin == headers.end() || origin->second == manifest::kPageOrigin;
+  bool own_origin = origin == headers.end() || origin->second == platform::kPageOrigin;
   if (!caller || caller != view_ || !shows_own_page(caller) || !own_origin) {
     refuse(request, 403, "the caller is not the program's page");
     return;
@@ -170,12 +164,12 @@ void CommandChannel::serve(WebKitURISchemeRequest* request) {
     refuse(request, 400, read.error().message);
     return;
   }
-  dispatch::Call call = std::move(read).value();
+  platform::Call call = std::move(read).value();
   call.window_label = window_label_;
   const std::string name = call.name;
 
-  if (manifest::is_framework_name(name)) {
-    auto op = manifest::framework_op(name);
+  if (platform::is_framework_name(name)) {
+    auto op = platform::framework_op(name);
     if (!op) {
       refuse(request, 400, "Command " + name + " not allowed");
       return;
@@ -185,66 +179,64 @@ void CommandChannel::serve(WebKitURISchemeRequest* request) {
   }
 
   auto pending = std::make_shared<PendingRequest>(request, loop_);
-  call.responder = std::make_shared<dispatch::Responder>(
-      [pending](dispatch::Answer result) { pending->finish(std::move(result)); });
+  call.responder = std::make_shared<platform::Responder>(
+      [pending](platform::Answer result) { pending->finish(std::move(result)); });
   auto responder = call.responder;
   bool handled = handler_ && handler_(std::move(call));
-  if (!handled) responder->resolve(dispatch::Answer::error(dispatch::not_found_text(name)));
+  if (!handled) responder->resolve(platform::Answer::error(platform::not_found_text(name)));
 }
 
-dispatch::Answer CommandChannel::framework_call(manifest::FrameworkOp op, const dispatch::Call& call) {
-  using manifest::FrameworkOp;
+platform::Answer CommandChannel::framework_call(platform::FrameworkOp op, const platform::Call& call) {
+  using platform::FrameworkOp;
   switch (op) {
     case FrameworkOp::AppVersion:
-      return dispatch::Answer::json(Json(std::string(manifest::kVersion)));
+      return platform::Answer::json(Json(version_));
     case FrameworkOp::ClipboardWriteText: {
-      auto text = dispatch::required_string(call, "text");
-      if (!text) return dispatch::Answer::error(text.error().message);
+      auto text = platform::required_string(call, "text");
+      if (!text) return platform::Answer::error(text.error().message);
       auto written = clipboard_.write_text(text.value());
-      return written ? dispatch::Answer::null() : dispatch::Answer::error(written.error().message);
+      return written ? platform::Answer::null() : platform::Answer::error(written.error().message);
     }
     case FrameworkOp::EventListen: {
-      auto event = dispatch::required_string(call, "event");
-      if (!event) return dispatch::Answer::error(event.error().message);
-      auto target = dispatch::optional_string(call, "target");
-      if (!target) return dispatch::Answer::error(target.error().message);
+      auto event = platform::required_string(call, "event");
+      if (!event) return platform::Answer::error(event.error().message);
+      auto target = platform::optional_string(call, "target");
+      if (!target) return platform::Answer::error(target.error().message);
       auto handler = whole_number(call, "handler");
-      if (!handler) return dispatch::Answer::error(handler.error().message);
-      return dispatch::Answer::json(Json(subscriptions_.listen(event.value(), target.value(), handler.value())));
+      if (!handler) return platform::Answer::error(handler.error().message);
+      return platform::Answer::json(Json(subscriptions_.listen(event.value(), target.value(), handler.value())));
     }
     case FrameworkOp::EventUnlisten: {
-      auto event = dispatch::required_string(call, "event");
-      if (!event) return dispatch::Answer::error(event.error().message);
+      auto event = platform::required_string(call, "event");
+      if (!event) return platform::Answer::error(event.error().message);
       auto id = whole_number(call, "eventId");
-      if (!id) return dispatch::Answer::error(id.error().message);
+      if (!id) return platform::Answer::error(id.error().message);
       subscriptions_.unlisten(event.value(), id.value());
-      return dispatch::Answer::null();
+      return platform::Answer::null();
     }
     case FrameworkOp::OpenerOpenUrl: {
-      auto url = dispatch::required_string(call, "url");
-      if (!url) return dispatch::Answer::error(url.error().message);
+      auto url = platform::required_string(call, "url");
+      if (!url) return platform::Answer::error(url.error().message);
       auto opened = opener_.open_url(url.value());
-      return opened ? dispatch::Answer::null() : dispatch::Answer::error(opened.error().message);
+      return opened ? platform::Answer::null() : platform::Answer::error(opened.error().message);
     }
   }
-  return dispatch::Answer::error("Command " + call.name + " not allowed");
+  return platform::Answer::error("Command " + call.name + " not allowed");
 }
 
-Status CommandChannel::emit(const std::string& event, const std::string& payload_json) {
+Status CommandChannel::emit(const std::string& event, const Json& payload) {
   if (!view_) return make_error("window not found");
-  if (Json::parse(payload_json, nullptr, false).is_discarded()) return make_error("the event payload is not JSON");
   if (!GtkEventLoop::on_main_thread()) {
     // The view is touched on the main thread only.
-    if (!loop_.run_on_main([this, event, payload_json] { (void)emit(event, payload_json); })) {
+    if (!loop_.run_on_main([this, event, payload] { (void)emit(event, payload); })) {
       return make_error("the event loop is gone");
     }
     return {};
   }
   if (!shows_own_page(view_)) return {};  // a foreign page hears nothing
   for (const auto& subscription : subscriptions_.matching(event, window_label_)) {
-    auto script = dispatch_script(subscription, payload_json);
-    if (!script) return script.error();
-    webkit_web_view_evaluate_javascript(view_, script.value().c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+    const std::string script = dispatch_script(subscription, payload);
+    webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
                                         nullptr);
   }
   return {};

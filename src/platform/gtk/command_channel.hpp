@@ -27,8 +27,8 @@
 
 #include <string>
 
-#include "manifest/manifest.hpp"
 #include "platform/channel_events.hpp"
+#include "platform/context.hpp"
 #include "platform/event_loop.hpp"
 #include "platform/framework.hpp"
 #include "platform/services.hpp"
@@ -40,7 +40,9 @@ bool shows_own_page(WebKitWebView* view);
 
 class CommandChannel {
  public:
-  CommandChannel(EventLoop& loop, Clipboard& clipboard, Opener& opener) : loop_(loop), clipboard_(clipboard), opener_(opener) {}
+  // `version` is the answer to plugin:app|version.
+  CommandChannel(EventLoop& loop, Clipboard& clipboard, Opener& opener, std::string version)
+      : loop_(loop), clipboard_(clipboard), opener_(opener), version_(std::move(version)) {}
 
   void set_handler(CommandHandler handler) { handler_ = std::move(handler); }
   // The one view whose calls are served.
@@ -53,7 +55,7 @@ class CommandChannel {
   void register_scheme(WebKitWebContext* context);
 
   // Sends an event to the view's page, to every subscription that hears it.
-  Status emit(const std::string& event, const std::string& payload_json);
+  Status emit(const std::string& event, const Json& payload);
 
   // The page went away (reload or navigation): its subscriptions go too.
   void forget_page() { subscriptions_.clear(); }
@@ -61,11 +63,12 @@ class CommandChannel {
  private:
   static void on_request(WebKitURISchemeRequest* request, gpointer self);
   void serve(WebKitURISchemeRequest* request);
-  dispatch::Answer framework_call(manifest::FrameworkOp op, const dispatch::Call& call);
+  platform::Answer framework_call(platform::FrameworkOp op, const platform::Call& call);
 
   EventLoop& loop_;
   Clipboard& clipboard_;
   Opener& opener_;
+  std::string version_;
   CommandHandler handler_;
   WebKitWebView* view_ = nullptr;
   std::string window_label_;

@@ -25,11 +25,11 @@ namespace {
 
 class GtkDesktop final : public Desktop {
  public:
-  GtkDesktop(GtkEventLoop& loop, std::vector<std::string> opener_roots)
+  GtkDesktop(GtkEventLoop& loop, const platform::Context& context)
       : loop_(&loop),
         hotkeys_(make_hotkeys()),
-        opener_(std::move(opener_roots)),
-        channel_(*loop_, clipboard_, opener_) {}
+        opener_(context.opener_roots),
+        channel_(*loop_, clipboard_, opener_, context.identity.version) {}
 
   ~GtkDesktop() override {
     popover_.reset();
@@ -50,10 +50,11 @@ class GtkDesktop final : public Desktop {
   GtkEventLoop& event_loop() { return *loop_; }
   CommandChannel& channel() { return channel_; }
 
-  void create_popover(const manifest::Context& context, bool automation, WindowEventHandler on_event) {
+  void create_popover(const platform::Context& context, bool automation, WindowEventHandler on_event) {
     web_context_ = make_web_context(context, channel_, automation);
     PopoverWindow::Options options;
     options.record = context.window;
+    options.product_name = context.identity.product_name;
     options.automation = automation;
     options.opener = &opener_;
     options.on_close = [this] { loop_->request_exit(0); };
@@ -82,7 +83,7 @@ struct Handlers {
 class DesktopApplication final : public Application {
  public:
   DesktopApplication(std::unique_ptr<GtkDesktop> desktop, std::unique_ptr<posix::UnixSingleInstance> instance,
-                 manifest::Context context, Handlers handlers, bool automation)
+                 platform::Context context, Handlers handlers, bool automation)
       : desktop_(std::move(desktop)),
         instance_(std::move(instance)),
         context_(std::move(context)),
@@ -132,7 +133,7 @@ class DesktopApplication final : public Application {
 
   std::unique_ptr<GtkDesktop> desktop_;
   std::unique_ptr<posix::UnixSingleInstance> instance_;
-  manifest::Context context_;
+  platform::Context context_;
   Handlers handlers_;
   bool automation_;
 };
@@ -150,7 +151,7 @@ class GtkFrameworkBuilder final : public FrameworkBuilder {
   void on_command(CommandHandler handler) override { handlers_.on_command = std::move(handler); }
   void on_setup(SetupStep step) override { handlers_.setup = std::move(step); }
 
-  Result<Built> build(manifest::Context context) override {
+  Result<Built> build(platform::Context context) override {
     // The loop lives as long as the process: pool work still running at the
     // end may post its answer, and finds the loop gone instead of freed.
     static GtkEventLoop* loop = new GtkEventLoop();
@@ -173,7 +174,7 @@ class GtkFrameworkBuilder final : public FrameworkBuilder {
     // X11; in a Wayland session that is XWayland.
     gdk_set_allowed_backends("x11");
     if (!gtk_init_check(nullptr, nullptr)) return make_error("cannot open the display");
-    auto desktop = std::make_unique<GtkDesktop>(*loop, context.opener_roots);
+    auto desktop = std::make_unique<GtkDesktop>(*loop, context);
     auto app = std::make_unique<DesktopApplication>(std::move(desktop), std::move(instance), std::move(context),
                                                 std::move(handlers_), options_.automation);
     return Built{InstanceRole::Primary, std::move(app)};

@@ -2,8 +2,8 @@
 
 #include <gtk/gtk.h>
 
-#include "manifest/manifest.hpp"
-#include "text/utf8.hpp"
+#include "base/text/utf8.hpp"
+#include "platform/context.hpp"
 
 namespace dicewick::platform::gtk {
 
@@ -77,7 +77,7 @@ Status SystemClipboard::write_text(const std::string& text) {
 }
 
 Status DefaultBrowserOpener::open_url(const std::string& address) {
-  if (!manifest::address_allowed(address, roots_)) return make_error("Not allowed to open the address " + address);
+  if (!platform::address_allowed(address, roots_)) return make_error("Not allowed to open the address " + address);
   GError* error = nullptr;
   if (!g_app_info_launch_default_for_uri(address.c_str(), nullptr, &error)) {
     std::string message = error ? error->message : "the address could not be opened";

@@ -6,18 +6,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
-#include "manifest/assets.hpp"
 #include "platform/gtk/web_response.hpp"
+#include "platform/page_assets.hpp"
 
 namespace dicewick::platform::gtk {
 
 namespace {
 
-std::string own_page_prefix() { return std::string(manifest::kPageOrigin) + "/"; }
+std::string own_page_prefix() { return std::string(platform::kPageOrigin) + "/"; }
 
 struct PageScheme {
   std::string csp;
+  std::span<const PageFile> files;
 };
 
 void on_page_request(WebKitURISchemeRequest* request, gpointer data) {
@@ -31,7 +33,7 @@ void on_page_request(WebKitURISchemeRequest* request, gpointer data) {
   char* decoded = raw_path ? g_uri_unescape_string(raw_path, nullptr) : nullptr;
   std::string path = decoded ? decoded : "";
   g_free(decoded);
-  auto asset = manifest::find_asset(path);
+  auto asset = find_asset(scheme->files, path);
   if (!asset) {
     finish_request(request, 500, "text/plain", asset.error().message);
     return;
@@ -68,13 +70,13 @@ gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHi
 
 }  // namespace
 
-WebKitWebContext* make_web_context(const manifest::Context& context, CommandChannel& channel, bool automation) {
+WebKitWebContext* make_web_context(const platform::Context& context, CommandChannel& channel, bool automation) {
   // Ephemeral: the page keeps nothing on disk; the program stores its own files.
   WebKitWebContext* web = webkit_web_context_new_ephemeral();
-  make_secure(web, manifest::kPageScheme);
-  make_secure(web, manifest::kChannelScheme);
+  make_secure(web, platform::kPageScheme);
+  make_secure(web, platform::kChannelScheme);
   webkit_web_context_register_uri_scheme(
-      web, std::string(manifest::kPageScheme).c_str(), on_page_request, new PageScheme{context.content_security_policy},
+      web, std::string(platform::kPageScheme).c_str(), on_page_request, new PageScheme{context.content_security_policy, context.page_files},
       [](gpointer data) { delete static_cast<PageScheme*>(data); });
   channel.register_scheme(web);
   webkit_web_context_set_automation_allowed(web, automation ? TRUE : FALSE);
@@ -134,7 +136,7 @@ PopoverWindow::PopoverWindow(WebKitWebContext* context, CommandChannel& channel,
     g_signal_connect(context, "automation-started",
                      G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
                        WebKitApplicationInfo* info = webkit_application_info_new();
-                       webkit_application_info_set_name(info, std::string(manifest::kProductName).c_str());
+                       webkit_application_info_set_name(info, static_cast<PopoverWindow*>(self)->options_.product_name.c_str());
                        webkit_application_info_set_version(info, 1, 0, 1);
                        webkit_automation_session_set_application_info(session, info);
                        webkit_application_info_unref(info);
@@ -223,8 +225,8 @@ Status PopoverWindow::set_size(std::uint32_t width, std::uint32_t height) {
   return {};
 }
 
-Status PopoverWindow::emit(const std::string& event, const std::string& payload_json) {
-  return channel_.emit(event, payload_json);
+Status PopoverWindow::emit(const std::string& event, const Json& payload) {
+  return channel_.emit(event, payload);
 }
 
 WebKitWebView* PopoverWindow::present_for_automation() {

@@ -6,8 +6,9 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
-#include "manifest/manifest.hpp"
+#include "platform/context.hpp"
 #include "platform/framework.hpp"
 #include "platform/gtk/command_channel.hpp"
 #include "platform/gtk/focus_grab_watch.hpp"
@@ -17,12 +18,13 @@ namespace dicewick::platform::gtk {
 
 // The web context with the page and channel schemes registered, secure and
 // CORS-enabled, and automation allowed when asked for.
-WebKitWebContext* make_web_context(const manifest::Context& context, CommandChannel& channel, bool automation);
+WebKitWebContext* make_web_context(const platform::Context& context, CommandChannel& channel, bool automation);
 
 class PopoverWindow final : public Window {
  public:
   struct Options {
-    manifest::WindowRecord record;
+    platform::WindowRecord record;
+    std::string product_name;  // how the window names itself to an automation session
     bool automation = false;
     Opener* opener = nullptr;
     std::function<void()> on_close;  // the automation session closed the view
@@ -39,7 +41,7 @@ class PopoverWindow final : public Window {
   Status focus() override;
   Status set_outer_position(std::int32_t x, std::int32_t y) override;
   Status set_size(std::uint32_t width, std::uint32_t height) override;
-  Status emit(const std::string& event, const std::string& payload_json) override;
+  Status emit(const std::string& event, const Json& payload) override;
 
   WebKitWebView* view() const { return view_; }
   // Shows and presents the window for a WebDriver session; returns the view.

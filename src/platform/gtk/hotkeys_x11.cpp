@@ -1,5 +1,5 @@
 // Our headers first: X11 defines macros such as None.
-#include "shell/accelerator.hpp"
+#include "platform/accelerator.hpp"
 #include "platform/gtk/hotkeys_backend.hpp"
 #include "platform/gtk/hotkeys_x11.hpp"
 
@@ -16,7 +16,7 @@ namespace dicewick::platform::gtk {
 
 namespace {
 
-using shell::accelerator::Key;
+using platform::accelerator::Key;
 
 struct PhysicalKey {
   Key key;
@@ -134,7 +134,7 @@ void X11HotKeys::reload_keymap() {
 }
 
 bool X11HotKeys::resolve(HotKeyId id, KeyCode& keycode, unsigned int& modifiers) const {
-  const auto combination = shell::accelerator::combination_of(id);
+  const auto combination = platform::accelerator::combination_of(id);
   const PhysicalKey* key = physical(combination.key);
   if (!key) return false;
   keycode = 0;
@@ -142,10 +142,10 @@ bool X11HotKeys::resolve(HotKeyId id, KeyCode& keycode, unsigned int& modifiers)
   if (!keycode) keycode = XKeysymToKeycode(xdisplay_, key->us_keysym);
   if (!keycode) return false;
   modifiers = 0;
-  if (combination.modifiers & shell::accelerator::kControl) modifiers |= ControlMask;
-  if (combination.modifiers & shell::accelerator::kShift) modifiers |= ShiftMask;
-  if (combination.modifiers & shell::accelerator::kAlt) modifiers |= masks_.alt;
-  if (combination.modifiers & shell::accelerator::kSuper) modifiers |= masks_.super;
+  if (combination.modifiers & platform::accelerator::kControl) modifiers |= ControlMask;
+  if (combination.modifiers & platform::accelerator::kShift) modifiers |= ShiftMask;
+  if (combination.modifiers & platform::accelerator::kAlt) modifiers |= masks_.alt;
+  if (combination.modifiers & platform::accelerator::kSuper) modifiers |= masks_.super;
   return true;
 }
 

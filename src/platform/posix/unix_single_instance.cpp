@@ -1,6 +1,6 @@
 #include "platform/posix/unix_single_instance.hpp"
 
-#include "core/posix_io.hpp"
+#include "base/posix_io.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -14,7 +14,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "text/utf8.hpp"
+#include "base/text/utf8.hpp"
 
 namespace dicewick::platform::posix {
 
@@ -95,6 +95,23 @@ Result<std::string> encode_request(const InstanceRequest& request) {
   return out;
 }
 
+InstanceRequest fit_request(InstanceRequest request) {
+  if (encode_request(request)) return request;
+  // Magic, count, and the folder with its length.
+  const std::size_t fixed = kMagic.size() + 4 + 4 + request.working_folder.size();
+  std::size_t room = kMaxRequestBytes > fixed ? kMaxRequestBytes - fixed : 0;
+  std::vector<std::string> kept;
+  for (auto& arg : request.args) {
+    if (room <= 4) break;
+    room -= 4;
+    if (arg.size() > room) arg.resize(room);
+    room -= arg.size();
+    kept.push_back(std::move(arg));
+  }
+  request.args = std::move(kept);
+  return request;
+}
+
 Result<InstanceRequest> decode_request(std::string_view bytes) {
   if (bytes.size() > kMaxRequestBytes || !bytes.starts_with(kMagic)) return make_error("not a start request");
   std::size_t pos = kMagic.size();
@@ -147,7 +164,10 @@ Result<InstanceRole> UnixSingleInstance::acquire(const std::vector<std::string>&
     if (!folder) return folder.error();
     folder_ = folder.value();
   }
-  auto message = encode_request({args, working_folder});
+  // A command line longer than a hand-over carries does not stop this start:
+  // as the first instance it reads its own arguments itself, and as a later
+  // one it hands over what fits.
+  auto message = encode_request(fit_request({args, working_folder}));
   if (!message) return message.error();
   std::string lock_path = folder_ + "/" + name_ + ".lock";
   lock_fd_ = open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);

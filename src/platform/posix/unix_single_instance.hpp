@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/result.hpp"
+#include "base/result.hpp"
 #include "platform/event_loop.hpp"
 #include "platform/single_instance.hpp"
 
@@ -23,6 +23,12 @@ struct InstanceRequest {
 // "DWK1", the argument count, each argument and the folder with its length
 // (32-bit little-endian). Fails when the request is larger than the cap.
 Result<std::string> encode_request(const InstanceRequest& request);
+// The request cut to what a hand-over carries: when its encoding would be
+// larger than kMaxRequestBytes, the arguments are kept from the first on
+// while they fit and the last kept one is cut short. Such a command line is
+// far longer than any request the program reads, so the running instance
+// still reads it as too long.
+InstanceRequest fit_request(InstanceRequest request);
 // Reads an encoded request; every text is repaired to UTF-8.
 Result<InstanceRequest> decode_request(std::string_view bytes);
 

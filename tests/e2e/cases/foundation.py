@@ -56,6 +56,22 @@ def second_start_hands_over(ctx):
     assert first.running()
 
 
+@case("overlong-command-line-starts-and-hands-over")
+def overlong_command_line(ctx):
+    # Beyond the 64 KiB a hand-over carries: the first start still starts (its
+    # own command line is a request too long to act on, which the page hears
+    # as not understood), and a second start with such a line still hands
+    # over what fits and ends with 0.
+    first = start_and_wait_for_icon(ctx, "roll", "1" * 70_000)
+    wait_until(lambda: popover_windows(ctx), 10, "the popover for the request too long")
+    second = ctx.start("roll", "2" * 70_000)
+    code = second.wait(15)
+    assert code == 0, f"second start ended with {code}: {second.log()}"
+    time.sleep(0.5)
+    assert len(ctx.x.tray_icons()) == 1, "a second start must not add an icon"
+    assert first.running()
+
+
 # The policy as the view enforces it: a refused eval reports the policy that
 # refused it. The page carries no <meta> policy, so it came with the response.
 POLICY_IN_FORCE = """

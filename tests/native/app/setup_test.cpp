@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "app/managed_states.hpp"
-#include "app/quit.hpp"
 #include "app/second_instance.hpp"
 #include "app/setup.hpp"
 #include "app/tray_menu.hpp"
 #include "links/links_state.hpp"
 #include "platform/fake/fake_desktop.hpp"
+#include "runtime/quit.hpp"
 
 namespace dicewick::app {
 namespace {
@@ -165,11 +165,11 @@ TEST_F(SetupTest, OpenLeavesAVisiblePopoverVisible) {
 TEST_F(SetupTest, QuitWhenTheLoopIsGoneEndsTheProcessWithZero) {
   std::vector<int> ended;
   desktop.fake_loop().set_gone(true);
-  quit_application(app, [&ended](int code) { ended.push_back(code); });
+  runtime::quit_application(app, [&ended](int code) { ended.push_back(code); });
   EXPECT_EQ(ended, std::vector<int>{0});
 
   desktop.fake_loop().set_gone(false);
-  quit_application(app, [&ended](int code) { ended.push_back(code); });
+  runtime::quit_application(app, [&ended](int code) { ended.push_back(code); });
   EXPECT_EQ(ended, std::vector<int>{0}) << "a delivered request lets the loop end by itself";
   EXPECT_EQ(desktop.fake_loop().exit_code(), std::optional<int>(0));
 }

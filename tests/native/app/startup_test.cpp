@@ -9,15 +9,17 @@
 #include <unistd.h>
 
 #include "app/large_stack_thread.hpp"
+#include "app/manifest.hpp"
 #include "app/run.hpp"
 #include "links/links_state.hpp"
 #include "persist/persist_state.hpp"
 #include "platform/fake/fake_framework.hpp"
-#include "shell/pending_state.hpp"
-#include "shell/picker_state.hpp"
-#include "shell/popover_state.hpp"
-#include "shell/shortcut_state.hpp"
-#include "shell/updater_config.hpp"
+#include "shell/favorite_shortcuts/state.hpp"
+#include "shell/pending/state.hpp"
+#include "shell/picker/state.hpp"
+#include "shell/popover/state.hpp"
+#include "shell/shortcut/state.hpp"
+#include "shell/updates/updater_config.hpp"
 
 namespace dicewick::app {
 namespace {
@@ -57,7 +59,7 @@ class StartupTest : public ::testing::Test {
   StartupOptions options(BuildEnvironment environment = BuildEnvironment::Sandbox) {
     StartupOptions o = default_startup_options({});
     o.environment = environment;
-    o.make_context = [] { return Result<manifest::Context>(manifest::Context{}); };
+    o.make_context = [] { return Result<platform::Context>(manifest::make_context()); };
     o.perf_enabled = [] { return false; };
     o.write_error = [this](std::string_view line) { errors.emplace_back(line); };
     return o;
@@ -103,8 +105,8 @@ TEST_F(StartupTest, EveryStateIsThereWithItsInitialValueForTheFirstCommand) {
   bool initial_values = false;
   auto o = options();
   o.make_commands = [&] {
-    dispatch::CommandTable table;
-    table.add("probe", dispatch::Runs::Main, [&](App& app, dispatch::Call& call) {
+    CommandTable table;
+    table.add("probe", channel::Runs::Main, [&](App& app, platform::Call& call) {
       order = app.states.registration_order();
       auto& popover = app.states.get<shell::popover::PopoverState>();
       auto& picker = app.states.get<shell::picker::PickerState>();
@@ -127,13 +129,13 @@ TEST_F(StartupTest, EveryStateIsThereWithItsInitialValueForTheFirstCommand) {
                        !pending.slot && links.favorites.size() == 3 /* the first-run favourites */ && !links.last_roll_link_at &&
                        !links.last_open_at && !links.queued && !links.last_error && links.allow_links &&
                        unlocked && recovered.files.empty();
-      dispatch::respond(call, dispatch::Answer::null());
+      channel::respond(call, platform::Answer::null());
     });
     return table;
   };
   FakeFrameworkBuilder builder;
   builder.during_run = [](FakeApplication& app) {
-    EXPECT_EQ(app.call("probe")->kind, dispatch::Answer::Kind::Null);
+    EXPECT_EQ(app.call("probe")->kind, platform::Answer::Kind::Null);
     auto unknown = app.call("probe ");
     ASSERT_TRUE(unknown);
     EXPECT_EQ(unknown->body, "Command probe  not found");
@@ -171,7 +173,7 @@ TEST_F(StartupTest, ExitCodesAndNoStoredFileAfterAFailedStart) {
        1, "unable to create thread with 8MiB stack", false, false},
       {"context fails",
        [](StartupOptions& o, FakeFrameworkBuilder&) {
-         o.make_context = [] { return Result<manifest::Context>(make_error("no assets")); };
+         o.make_context = [] { return Result<platform::Context>(make_error("no assets")); };
        },
        101, "failed to create the application context: no assets", false, false},
       {"application cannot be built",

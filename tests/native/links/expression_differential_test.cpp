@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/json.hpp"
+#include "base/json.hpp"
 #include "links/expression.hpp"
 
 namespace dicewick::links::expression {

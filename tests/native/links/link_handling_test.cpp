@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "platform/fake/fake_desktop.hpp"
-#include "shell/picker_state.hpp"
-#include "shell/popover_state.hpp"
-#include "shell/pending.hpp"
+#include "shell/pending/pending.hpp"
+#include "shell/picker/state.hpp"
+#include "shell/popover/state.hpp"
 
 namespace dicewick::links {
 namespace {

@@ -9,7 +9,7 @@ using persist_test::is_error;
 using persist_test::is_null;
 using persist_test::PersistFixture;
 using dicewick::Json;
-using dicewick::dispatch::Answer;
+using dicewick::platform::Answer;
 namespace fs = std::filesystem;
 
 const std::string kJpeg = "\xFF\xD8\xFF";
@@ -137,7 +137,7 @@ TEST_F(MediaCommands, CheckOrderDecidesTheText) {
   persist_test::EnvVar no_xdg("XDG_DATA_HOME", std::nullopt);
   persist_test::EnvVar no_home("HOME", std::nullopt);
   const auto json_body = [](const char* name, std::map<std::string, std::string> headers) {
-    dicewick::dispatch::Call c;
+    dicewick::platform::Call c;
     c.name = name;
     c.args = Json{{"bytes", "x"}};
     c.headers = std::move(headers);
@@ -145,11 +145,11 @@ TEST_F(MediaCommands, CheckOrderDecidesTheText) {
   };
   struct Case {
     const char* label;
-    dicewick::dispatch::Call call;
+    dicewick::platform::Call call;
     const char* text;  // nullptr: the folder's error
   };
   auto raw = [](const char* name, std::string body, std::map<std::string, std::string> headers) {
-    dicewick::dispatch::Call c;
+    dicewick::platform::Call c;
     c.name = name;
     c.raw_body = std::move(body);
     c.headers = std::move(headers);
@@ -168,8 +168,8 @@ TEST_F(MediaCommands, CheckOrderDecidesTheText) {
   for (auto& c : cases) {
     SCOPED_TRACE(c.label);
     auto answer = std::make_shared<std::optional<Answer>>();
-    c.call.responder = std::make_shared<dicewick::dispatch::Responder>([answer](Answer a) { *answer = std::move(a); });
-    ASSERT_TRUE(dicewick::dispatch::dispatch_command(app, table, std::move(c.call)));
+    c.call.responder = std::make_shared<dicewick::platform::Responder>([answer](Answer a) { *answer = std::move(a); });
+    ASSERT_TRUE(dicewick::runtime::dispatch_command(app, table, std::move(c.call)));
     ASSERT_TRUE(answer->has_value());
     EXPECT_EQ((*answer)->kind, Answer::Kind::Error);
     if (c.text) {

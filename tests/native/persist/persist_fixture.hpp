@@ -12,20 +12,21 @@
 #include <sstream>
 #include <string>
 
-#include "app/app.hpp"
+#include "app/commands.hpp"
 #include "app/managed_states.hpp"
-#include "dispatch/command_table.hpp"
-#include "dispatch/commands.hpp"
 #include "links/links_state.hpp"
 #include "persist/persist_state.hpp"
 #include "platform/fake/fake_desktop.hpp"
-#include "shell/shortcut_state.hpp"
+#include "runtime/app.hpp"
+#include "runtime/commands.hpp"
+#include "shell/favorite_shortcuts/state.hpp"
+#include "shell/shortcut/state.hpp"
 
 namespace persist_test {
 
 namespace fs = std::filesystem;
 using dicewick::Json;
-using dicewick::dispatch::Answer;
+using dicewick::platform::Answer;
 
 // Sets (or unsets) an environment variable for the scope.
 class EnvVar {
@@ -67,14 +68,14 @@ class PersistFixture : public ::testing::Test {
   }
 
   Answer call(const std::string& name, Json args = Json::object()) {
-    dicewick::dispatch::Call c;
+    dicewick::platform::Call c;
     c.name = name;
     c.args = std::move(args);
     return run(std::move(c));
   }
 
   Answer upload(const std::string& name, std::string body, std::map<std::string, std::string> headers = {}) {
-    dicewick::dispatch::Call c;
+    dicewick::platform::Call c;
     c.name = name;
     c.raw_body = std::move(body);
     c.headers = std::move(headers);
@@ -101,7 +102,7 @@ class PersistFixture : public ::testing::Test {
   dicewick::platform::fake::FakeDesktop desktop;
   dicewick::App app{desktop, {}};
   // The program's own table, so the commands are tested as they are wired.
-  const dicewick::dispatch::CommandTable table = dicewick::dispatch::build_command_table();
+  const dicewick::CommandTable table = dicewick::app::build_command_table();
 
  private:
   static fs::path make_root() {
@@ -111,10 +112,10 @@ class PersistFixture : public ::testing::Test {
     return made;
   }
 
-  Answer run(dicewick::dispatch::Call c) {
+  Answer run(dicewick::platform::Call c) {
     auto answer = std::make_shared<std::optional<Answer>>();
-    c.responder = std::make_shared<dicewick::dispatch::Responder>([answer](Answer a) { *answer = std::move(a); });
-    const bool handled = dicewick::dispatch::dispatch_command(app, table, std::move(c));
+    c.responder = std::make_shared<dicewick::platform::Responder>([answer](Answer a) { *answer = std::move(a); });
+    const bool handled = dicewick::runtime::dispatch_command(app, table, std::move(c));
     EXPECT_TRUE(handled);
     EXPECT_TRUE(answer->has_value()) << "the command did not answer";
     return answer->value_or(Answer::error("<no answer>"));

@@ -8,9 +8,10 @@ namespace {
 
 using namespace dicewick::persist;
 using dicewick::Json;
+using dicewick::parse_json_strict;
 
 std::optional<Settings> settings_from_text(const std::string& text) {
-  auto value = parse_stored_json(text);
+  auto value = parse_json_strict(text);
   if (!value) return std::nullopt;
   auto settings = read_settings(value.value());
   if (!settings) return std::nullopt;

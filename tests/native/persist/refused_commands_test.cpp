@@ -12,8 +12,8 @@ namespace {
 using namespace dicewick::persist;
 using persist_test::PersistFixture;
 using dicewick::Json;
-using dicewick::dispatch::Answer;
-using dicewick::dispatch::Call;
+using dicewick::platform::Answer;
+using dicewick::platform::Call;
 
 class RefusedCommands : public PersistFixture {};
 
@@ -82,8 +82,8 @@ TEST_F(RefusedCommands, LeaveEveryStoredFileByteIdentical) {
   for (auto& c : calls) {
     const std::string label = c.name + " " + dicewick::to_compact(c.args).substr(0, 80) + (c.raw_body ? " +body" : "");
     auto answer = std::make_shared<std::optional<Answer>>();
-    c.responder = std::make_shared<dicewick::dispatch::Responder>([answer](Answer a) { *answer = std::move(a); });
-    const bool handled = dicewick::dispatch::dispatch_command(app, table, std::move(c));
+    c.responder = std::make_shared<dicewick::platform::Responder>([answer](Answer a) { *answer = std::move(a); });
+    const bool handled = dicewick::runtime::dispatch_command(app, table, std::move(c));
     if (handled) {
       ASSERT_TRUE(answer->has_value()) << label;
       EXPECT_EQ((*answer)->kind, Answer::Kind::Error) << label << " answered " << (*answer)->body;

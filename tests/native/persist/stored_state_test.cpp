@@ -17,8 +17,8 @@ class StoredStateLoad : public PersistFixture {
  protected:
   Json load_state() {
     auto answer = call("load_state");
-    EXPECT_EQ(answer.kind, dicewick::dispatch::Answer::Kind::Json) << describe(answer);
-    return answer.kind == dicewick::dispatch::Answer::Kind::Json ? Json::parse(answer.body) : Json();
+    EXPECT_EQ(answer.kind, dicewick::platform::Answer::Kind::Json) << describe(answer);
+    return answer.kind == dicewick::platform::Answer::Kind::Json ? Json::parse(answer.body) : Json();
   }
   void put_settings(const Settings& s) { put("settings.json", settings_file_bytes(s)); }
   static Settings seeded() {
@@ -248,7 +248,7 @@ TEST_F(StoredStateLoad, NoFolderIsTheAnswerAndNothingIsTouched) {
   persist_test::EnvVar no_xdg("XDG_DATA_HOME", std::nullopt);
   persist_test::EnvVar no_home("HOME", std::nullopt);
   auto answer = call("load_state");
-  EXPECT_EQ(answer.kind, dicewick::dispatch::Answer::Kind::Error);
+  EXPECT_EQ(answer.kind, dicewick::platform::Answer::Kind::Error);
   EXPECT_NE(answer.body.find("XDG_DATA_HOME"), std::string::npos);
   EXPECT_FALSE(load_stored_state(app));
 }

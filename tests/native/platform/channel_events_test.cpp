@@ -60,22 +60,21 @@ TEST(DispatchScript, CarriesOnlyJsonValues) {
       {"", nullptr},
       {"\"a\" \"b\"", nullptr},
   };
+  // A payload is a JSON value, so text that is not one never gets there.
   for (const auto& c : cases) {
-    auto script = dispatch_script(subscription, c.payload);
+    auto payload = parse_json_strict(c.payload);
     if (!c.script) {
-      EXPECT_FALSE(script.ok()) << c.payload;
+      EXPECT_FALSE(payload.ok()) << c.payload;
       continue;
     }
-    ASSERT_TRUE(script.ok()) << c.payload;
-    EXPECT_EQ(script.value(), c.script);
+    ASSERT_TRUE(payload.ok()) << c.payload;
+    EXPECT_EQ(dispatch_script(subscription, payload.value()), c.script);
   }
 }
 
 TEST(DispatchScript, EventNameIsQuoted) {
   Subscription subscription{1, "x\"),alert(1),(\"", std::nullopt, 2};
-  auto script = dispatch_script(subscription, "null");
-  ASSERT_TRUE(script.ok());
-  EXPECT_EQ(script.value(),
+  EXPECT_EQ(dispatch_script(subscription, nullptr),
             R"(window.__dicewickDispatch&&window.__dicewickDispatch(2,{"event":"x\"),alert(1),(\"","id":1,"payload":null}))");
 }
 

@@ -1,0 +1,13 @@
+#include "runtime/quit.hpp"
+
+#include <cstdlib>
+
+namespace dicewick::runtime {
+
+void end_process(int code) { std::exit(code); }
+
+void quit_application(App& app, const std::function<void(int)>& end) {
+  if (!app.desktop.loop().request_exit(0)) end(0);
+}
+
+}  // namespace dicewick::runtime
