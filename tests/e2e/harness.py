@@ -362,26 +362,6 @@ def popover_windows(ctx):
             if w["width"] >= 300 and (ctx.x.xdotool("getwindowname", w["id"]) or "").strip() == POPOVER_TITLE]
 
 
-def start_and_wait_for_icon(ctx, *args):
-    program = ctx.start(*args)
-    ctx.wait_for_icon()
-    if not program.running():
-        raise CaseFailure(f"the program ended at start with code {program.process.returncode}")
-    return program
-
-
-# The card of the last roll as the page shows it.
-LAST_ROLL = """
-const card = document.querySelector('section.last-roll');
-const total = card && card.querySelector('.last-roll-total');
-const title = card && card.querySelector('.last-roll-title strong');
-return {
-  total: total ? total.textContent.trim() : null,
-  rolling: total ? total.classList.contains('is-rolling') : null,
-  title: title ? title.textContent.trim() : null,
-};
-"""
-
 # Where an element is inside the view, after scrolling it into sight.
 ELEMENT_BOX = """
 const element = document.querySelector(arguments[0]);
@@ -390,6 +370,7 @@ element.scrollIntoView({block: 'nearest'});
 const r = element.getBoundingClientRect();
 return {x: r.left, y: r.top, width: r.width, height: r.height, ratio: window.devicePixelRatio};
 """
+
 
 def popover(ctx):
     windows = popover_windows(ctx)
@@ -432,6 +413,26 @@ def click(ctx, driver, selector, timeout=10):
     y = window["y"] + round((box["y"] + box["height"] / 2) * ratio)
     ctx.x.xdotool("mousemove", x, y, "click", "1")
 
+
+def start_and_wait_for_icon(ctx, *args):
+    program = ctx.start(*args)
+    ctx.wait_for_icon()
+    if not program.running():
+        raise CaseFailure(f"the program ended at start with code {program.process.returncode}")
+    return program
+
+
+# The card of the last roll as the page shows it.
+LAST_ROLL = """
+const card = document.querySelector('section.last-roll');
+const total = card && card.querySelector('.last-roll-total');
+const title = card && card.querySelector('.last-roll-title strong');
+return {
+  total: total ? total.textContent.trim() : null,
+  rolling: total ? total.classList.contains('is-rolling') : null,
+  title: title ? title.textContent.trim() : null,
+};
+"""
 
 def last_roll(driver):
     return driver.script(LAST_ROLL)
@@ -583,9 +584,9 @@ class LocalSite:
         self.server.server_close()
 
 
-def page_session(ctx):
+def page_session(ctx, *args):
     """A WebDriver session on the program's page, once the page is ready."""
-    driver = WebDriver(ctx).open()
+    driver = WebDriver(ctx).open(*args)
     wait_until(lambda: driver.script("return document.body && document.body.dataset.ready") == "true",
                20, "the page to answer its first command")
     return driver

@@ -6,7 +6,6 @@ element is, so xdotool can click it)."""
 import base64
 import json
 import os
-import re
 import subprocess
 import time
 
