@@ -27,6 +27,8 @@ targets=(
   "stored_records -timeout=10 -rss_limit_mb=2048 -max_len=65536"
   "parse_dice_expression -timeout=5 -max_len=2048"
   "parse_link_request -timeout=5 -max_len=2048"
+  "webhook_link -timeout=5 -max_len=1024"
+  "rolled_dice -timeout=5 -max_len=8192"
   "update_readers -timeout=5 -max_len=16384"
 )
 

@@ -76,10 +76,12 @@ def main():
     artifacts = tempfile.mkdtemp(prefix="dicewick-e2e-artifacts-")
     xstack = harness.XStack(artifacts)
     sound_server = sound.SoundServer(artifacts)
+    keyring = harness.Keyring()
     passed = failed = skipped = 0
     try:
         try:
             xstack.start()
+            keyring.start()
         except Exception as error:  # the whole stack is needed by every case
             for name, _ in selected:
                 print(f"FAIL {name}: the X stack did not start: {error}")
@@ -119,6 +121,7 @@ def main():
     finally:
         if sound_server is not None:
             sound_server.stop()
+        keyring.stop()
         xstack.stop()
         if failed == 0:
             shutil.rmtree(artifacts, ignore_errors=True)
