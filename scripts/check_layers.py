@@ -5,8 +5,9 @@ src/platform/gtk/.
 
     python3 scripts/check_layers.py [--root DIR]
 
-Prints one line per refused include and ends with "layers: N passed, N
-failed" (one count per file); exits non-zero when any file failed.
+Prints one line per refused include and a summary; exits non-zero when any
+file failed. tests/layers/check_layers_test.py checks that it refuses what it
+should.
 """
 import argparse
 import pathlib
@@ -97,7 +98,7 @@ def main():
     parser.add_argument("--root", default=pathlib.Path(__file__).resolve().parent.parent, type=pathlib.Path)
     args = parser.parse_args()
     passed, failed = check(args.root)
-    print(f"layers: {passed} passed, {failed} failed")
+    print(f"checked {passed + failed} files under src/: {failed} with a refused include")
     return 1 if failed else 0
 
 

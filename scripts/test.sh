@@ -61,7 +61,7 @@ wanted() { [ -z "$only" ] || [ "$only" = "$1" ]; }
 if wanted layers; then
   echo "[test] layer check of src/ (no include from a lower layer into a higher one)"
   log="$logs/layers.log"
-  python3 "$root/scripts/check_layers.py" </dev/null 2>&1 | tee "$log"
+  python3 "$root/tests/layers/check_layers_test.py" </dev/null 2>&1 | tee "$log"
   code="${PIPESTATUS[0]}"
   summary_of "$log"
   count layers "$passed" "$failed" "$skipped" "$code"

@@ -26,6 +26,7 @@ CommandTable build_command_table() {
   register_app_commands(table);
   register_state_commands(table);
   register_settings_commands(table);
+  register_diagnostics_commands(table);
   return table;
 }
 

@@ -11,5 +11,7 @@ CommandTable build_command_table();
 // files, links, shortcuts) and load_state (stored files and shortcuts).
 void register_settings_commands(CommandTable& table);
 void register_state_commands(CommandTable& table);
+// get_diagnostics: placement, monitors, the main shortcut and the last link.
+void register_diagnostics_commands(CommandTable& table);
 
 }  // namespace dicewick::app

@@ -370,6 +370,23 @@ describe('native events', () => {
     }
   })
 
+  it('the tray menu\'s Diagnostics shows the diagnostics panel with a fresh record', async () => {
+    const c = await start({
+      answers: {
+        get_diagnostics: {
+          platform: 'linux', appVersion: '1.0.1', tray: null, monitor: null, workArea: null, scale: null,
+          requested: [414, 480], placement: null, monitors: [], shortcut: { kind: 'registered', accelerator: 'Alt+Shift+D' },
+          lastLink: { reason: 'bad_encoding', length: 22 },
+        },
+      },
+    })
+    c.fake.emit('navigate', 'diagnostics')
+    await flushPromises()
+    expect(c.wrapper.get('h1').text()).toBe('Diagnostics')
+    expect(c.fake.callsOf('get_diagnostics')).toHaveLength(1)
+    expect(c.wrapper.get('.diagnostics').text()).toContain('bad_encoding · 22 bytes')
+  })
+
   it('ends all four subscriptions when torn down, and one that stands only afterwards at once', async () => {
     const { fake, wrapper } = setup({ hold: ['plugin:event|listen'] })
     await flushPromises()

@@ -2,14 +2,16 @@
 // has not been written yet has no component and shows an empty panel.
 import QuickView from '../views/QuickView.vue'
 import BuilderView from '../views/BuilderView.vue'
+import LicensesView from '../views/LicensesView.vue'
+import DiagnosticsPanel from '../views/DiagnosticsPanel.vue'
 
 export const viewTable = Object.freeze({
   quick: { title: 'Dicewick', component: QuickView },
   builder: { title: 'Custom roll', component: BuilderView },
   favorites: { title: 'Favorites', component: null },
   settings: { title: 'Settings', component: null },
-  licenses: { title: 'Third-party licenses', component: null },
-  diagnostics: { title: 'Diagnostics', component: null },
+  licenses: { title: 'Third-party licenses', component: LicensesView },
+  diagnostics: { title: 'Diagnostics', component: DiagnosticsPanel },
 })
 
 // The builder is titled for what it does while it makes a new favourite.

@@ -7,7 +7,7 @@ import shutil
 import tempfile
 import time
 
-from harness import CaseFailure, Skip, WebDriver, case, popover_windows, wait_until
+from harness import CaseFailure, WebDriver, case, popover_windows, wait_until
 
 MAIN_SHORTCUT = "alt+shift+d"
 
@@ -139,7 +139,6 @@ def malformed_link(ctx):
     answer = pending_roll_seen(ctx, driver, [link])
     assert answer == '{"kind":"not_understood"}', answer
     diagnostics = call(driver, "get_diagnostics")
-    if diagnostics["status"] != 200:
-        raise Skip("the not-understood hand-over came; get_diagnostics is not in this build to read the code")
+    assert diagnostics["status"] == 200, diagnostics
     last = json.loads(diagnostics["body"]).get("lastLink")
-    assert last == {"reason": "bad_encoding", "length": len(link)}, last
+    assert last == {"reason": "bad_encoding", "length": len(link.encode())}, last

@@ -10,8 +10,8 @@ import re
 import subprocess
 import time
 
-from harness import (CaseFailure, case, centre, click_menu_item, open_tray_menu, page_session, popover_windows,
-                     wait_until)
+from harness import (CaseFailure, case, centre, click, click_menu_item, open_popover, open_tray_menu, page_session,
+                     popover, popover_windows, steady_place, wait_until)
 
 # The card of the last roll as the page shows it.
 LAST_ROLL = """
@@ -23,15 +23,6 @@ return {
   rolling: total ? total.classList.contains('is-rolling') : null,
   title: title ? title.textContent.trim() : null,
 };
-"""
-
-# Where an element is inside the view, after scrolling it into sight.
-ELEMENT_BOX = """
-const element = document.querySelector(arguments[0]);
-if (!element) return null;
-element.scrollIntoView({block: 'nearest'});
-const r = element.getBoundingClientRect();
-return {x: r.left, y: r.top, width: r.width, height: r.height, ratio: window.devicePixelRatio};
 """
 
 # Notes every key press the page receives, before any of its own handlers.
@@ -126,48 +117,6 @@ document.addEventListener('securitypolicyviolation',
 
 def favorites_file(ctx):
     return os.path.join(ctx.env()["XDG_DATA_HOME"], "app.dicewick.desktop", "favorites.json")
-
-
-def popover(ctx):
-    windows = popover_windows(ctx)
-    return windows[0] if windows else None
-
-
-def open_popover(ctx):
-    """Left-clicks the tray icon; answers the popover window. A WebDriver
-    session shows the popover when it starts: the first click hides it then."""
-    x, y = centre(ctx.wait_for_icon())
-    if popover(ctx):
-        ctx.x.xdotool("mousemove", x, y, "click", "1")
-        wait_until(lambda: not popover(ctx), 10, "the popover to hide after a click on the tray icon")
-        time.sleep(0.4)  # clicks right after a hide are taken as part of it
-    ctx.x.xdotool("mousemove", x, y, "click", "1")
-    return wait_until(lambda: popover(ctx), 10, "the popover after a click on the tray icon")
-
-
-def steady_place(ctx, driver, selector, timeout=10):
-    """Where an element is on the screen, once three reads in a row agree: the
-    page lays itself out and the popover takes the page's height after each
-    change of view, and a click in between would land elsewhere."""
-    reads = []
-
-    def settled():
-        box = driver.script(ELEMENT_BOX, selector)
-        window = popover(ctx)
-        reads.append((box, window) if box and window else None)
-        recent = reads[-3:]
-        return recent[-1] if len(recent) == 3 and recent[0] and recent.count(recent[0]) == 3 else None
-
-    return wait_until(settled, timeout, f"{selector} to stand still on the screen", interval=0.15)
-
-
-def click(ctx, driver, selector, timeout=10):
-    """Clicks the middle of an element of the page with the real pointer."""
-    box, window = steady_place(ctx, driver, selector, timeout)
-    ratio = box["ratio"] or 1
-    x = window["x"] + round((box["x"] + box["width"] / 2) * ratio)
-    y = window["y"] + round((box["y"] + box["height"] / 2) * ratio)
-    ctx.x.xdotool("mousemove", x, y, "click", "1")
 
 
 FOCUSED = "const e = document.querySelector(arguments[0]); return !!e && document.activeElement === e"
