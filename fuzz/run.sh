@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (clang, address + undefined-behaviour
 # sanitizers) and runs each for a bounded time: the stored-record readers,
-# the roll link grammar, the dice expression check and the argument road of
-# every registered command (body bytes and command name to the command). A finding is kept in
+# the roll link grammar, the dice expression check, the update server's
+# manifest and signatures, and the argument road of every registered command
+# (body bytes and command name to the command). A finding is kept in
 # fuzz/findings/. Ends with "fuzz: N passed, N failed" and a non-zero exit
 # code when anything was found or a target does not build.
 #
@@ -28,6 +29,7 @@ targets=(
   "parse_dice_expression -timeout=5 -max_len=2048"
   "parse_link_request -timeout=5 -max_len=2048"
   "channel_calls -timeout=10 -rss_limit_mb=2048 -max_len=262144"
+  "update_readers -timeout=5 -max_len=16384"
 )
 
 findings="$root/fuzz/findings"

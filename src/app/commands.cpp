@@ -8,6 +8,7 @@
 #include "shell/picker/guard.hpp"
 #include "shell/popover/commands.hpp"
 #include "shell/shortcut/shortcut.hpp"
+#include "shell/updates/commands.hpp"
 
 namespace dicewick::app {
 
@@ -23,6 +24,7 @@ CommandTable build_command_table() {
   shell::shortcut::register_commands(table);
   shell::favorite_shortcuts::register_commands(table);
   shell::pending::register_commands(table);
+  shell::updates::register_commands(table);
   register_app_commands(table);
   register_state_commands(table);
   register_settings_commands(table);

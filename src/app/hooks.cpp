@@ -9,9 +9,3 @@ void start_sharing(App&, app::BuildEnvironment) {}
 void stop_sharing_worker(App&) {}
 }  // namespace dicewick::share
 
-namespace dicewick::shell::updates {
-// Replaced by the updates module; until then no `UpdateState` exists and the
-// configuration is released.
-void register_update_state(App&, app::BuildEnvironment, UpdaterConfig) {}
-}  // namespace dicewick::shell::updates
-

@@ -26,8 +26,4 @@ void start_sharing(App& app, app::BuildEnvironment environment);
 void stop_sharing_worker(App& app);
 }  // namespace dicewick::share
 
-// Updates: registers `UpdateState`, with an update source in production.
-namespace dicewick::shell::updates {
-void register_update_state(App& app, app::BuildEnvironment environment, UpdaterConfig config);
-}  // namespace dicewick::shell::updates
 

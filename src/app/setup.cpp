@@ -11,6 +11,7 @@
 #include "shell/favorite_shortcuts/favorite_shortcuts.hpp"
 #include "shell/popover/window.hpp"
 #include "shell/shortcut/shortcut.hpp"
+#include "shell/updates/state.hpp"
 
 namespace dicewick::app {
 
@@ -25,7 +26,8 @@ void finish_links(App& app) { links::release_start_up_request(app); }
 
 Status setup_app(App& app, SetupInputs inputs) {
   share::start_sharing(app, inputs.environment);
-  shell::updates::register_update_state(app, inputs.environment, std::move(inputs.updater));
+  shell::updates::register_update_state(app, inputs.environment == BuildEnvironment::Production,
+                                        std::move(inputs.updater));
 
   auto& tray = app.desktop.tray();
   const auto items = tray_menu_items();

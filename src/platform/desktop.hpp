@@ -9,6 +9,7 @@
 #include "platform/monitors.hpp"
 #include "platform/services.hpp"
 #include "platform/tray.hpp"
+#include "platform/updater.hpp"
 #include "platform/window.hpp"
 
 namespace dicewick::platform {
@@ -23,6 +24,8 @@ class Desktop {
   virtual HotKeys& hotkeys() = 0;
   virtual Clipboard& clipboard() = 0;
   virtual Opener& opener() = 0;
+  // The updater service; null when none was registered (sandbox builds).
+  virtual Updater* updater() = 0;
   // The window with this label, or null ("window not found").
   virtual Window* window(std::string_view label) = 0;
 };

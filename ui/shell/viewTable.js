@@ -2,13 +2,14 @@
 // has not been written yet has no component and shows an empty panel.
 import QuickView from '../views/QuickView.vue'
 import BuilderView from '../views/BuilderView.vue'
+import ManageFavorites from '../views/ManageFavorites.vue'
 import LicensesView from '../views/LicensesView.vue'
 import DiagnosticsPanel from '../views/DiagnosticsPanel.vue'
 
 export const viewTable = Object.freeze({
   quick: { title: 'Dicewick', component: QuickView },
   builder: { title: 'Custom roll', component: BuilderView },
-  favorites: { title: 'Favorites', component: null },
+  favorites: { title: 'Favorites', component: ManageFavorites },
   settings: { title: 'Settings', component: null },
   licenses: { title: 'Third-party licenses', component: LicensesView },
   diagnostics: { title: 'Diagnostics', component: DiagnosticsPanel },

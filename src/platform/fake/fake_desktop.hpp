@@ -28,6 +28,9 @@ class FakeDesktop final : public Desktop {
   Clipboard& clipboard() override { return clipboard_; }
   Opener& opener() override { return opener_; }
   Window* window(std::string_view label) override;
+  Updater* updater() override { return updater_; }
+  // A test's own updater service (none by default).
+  void set_updater(Updater* updater) { updater_ = updater; }
 
   // Creates (or returns) the window with this label, hidden.
   FakeWindow& add_window(const std::string& label);
@@ -52,6 +55,7 @@ class FakeDesktop final : public Desktop {
   FakeClipboard clipboard_;
   FakeOpener opener_;
   std::map<std::string, std::unique_ptr<FakeWindow>, std::less<>> windows_;
+  Updater* updater_ = nullptr;
 };
 
 }  // namespace dicewick::platform::fake

@@ -143,7 +143,9 @@ TEST_F(StartupTest, EveryStateIsThereWithItsInitialValueForTheFirstCommand) {
   };
   EXPECT_EQ(run_startup(builder, o), 0);
   EXPECT_EQ(order, (std::vector<std::string>{"PopoverState", "PickerState", "ShortcutState", "FavoriteShortcuts",
-                                             "PendingRolls", "Links", "PersistLock", "StartupRecovered"}));
+                                             "PendingRolls", "Links", "PersistLock", "StartupRecovered",
+                                             // registered by the setup step
+                                             "UpdateState"}));
   EXPECT_TRUE(initial_values);
 }
 

@@ -2,6 +2,7 @@
 import { defaultState } from '../fakeBridge.js'
 import { rollViewCases } from './rollViewCases.js'
 import { shareCases } from './shareCases.js'
+import { favoritesCases } from './favoritesCases.js'
 import { equal, until } from './checks.js'
 
 const names = (page) => page.evaluate(() => window.__fake.names())
@@ -150,4 +151,5 @@ export const cases = [
   },
   ...rollViewCases,
   ...shareCases,
+  ...favoritesCases,
 ]
