@@ -1,8 +1,9 @@
 // The whole argument road of every registered command, as the channel takes
 // a page call: the address path and the body bytes read into a call
 // (platform::read_call), then the program's own command table on the
-// in-memory desktop, with a private data folder. Every call that reaches a
-// command must be answered, and nothing may crash.
+// in-memory desktop after the program's own setup step, with a private data
+// folder. Every call that reaches a command must be answered, and nothing
+// may crash.
 //
 // Input: the path ("/save_favorites"), a line break, one flags byte, the body.
 // Flags: bit 0 the body is JSON (else raw bytes, as uploads send them); bits
@@ -19,11 +20,12 @@
 
 #include "app/commands.hpp"
 #include "app/managed_states.hpp"
-#include "links/links_state.hpp"
+#include "app/setup.hpp"
 #include "platform/channel_request.hpp"
 #include "platform/fake/fake_desktop.hpp"
 #include "runtime/app.hpp"
 #include "runtime/commands.hpp"
+#include "shell/updates/updater_config.hpp"
 
 namespace {
 
@@ -71,15 +73,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   platform::Call call = std::move(read).value();
   call.window_label = "popover";
 
-  // Each call on a fresh program with an empty data folder, so an input
-  // means the same thing whenever it runs.
+  // Each call on a freshly set up program with an empty data folder, so an
+  // input means the same thing whenever it runs. Commands run only after the
+  // setup step, as in the program.
   std::error_code ignored;
   fs::remove_all(data_home / "app.dicewick.desktop", ignored);
   platform::fake::FakeDesktop desktop;
   desktop.popover();
   App app{desktop, {}};
   app::install_states(app.states, app::managed_states());
-  app.states.get<links::Links>().ready = true;
+  app::SetupInputs inputs;
+  inputs.updater = shell::updates::load_updater_config().value();
+  inputs.tray_icon_png = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
+  if (!app::setup_app(app, std::move(inputs))) std::abort();
+  desktop.fake_loop().drain();
 
   auto answered = std::make_shared<bool>(false);
   call.responder = std::make_shared<platform::Responder>([answered](platform::Answer) { *answered = true; });
