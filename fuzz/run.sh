@@ -2,8 +2,9 @@
 # Builds the libFuzzer targets (clang, address + undefined-behaviour
 # sanitizers) and runs each for a bounded time: the stored-record readers,
 # the roll link grammar, the dice expression check, the update server's
-# manifest and signatures, and the argument road of every registered command
-# (body bytes and command name to the command). A finding is kept in
+# manifest and signatures, the webhook link check, the shared roll's reader,
+# and the argument road of every registered command (body bytes and command
+# name to the command). A finding is kept in
 # fuzz/findings/. Ends with "fuzz: N passed, N failed" and a non-zero exit
 # code when anything was found or a target does not build.
 #
@@ -28,6 +29,8 @@ targets=(
   "stored_records -timeout=10 -rss_limit_mb=2048 -max_len=65536"
   "parse_dice_expression -timeout=5 -max_len=2048"
   "parse_link_request -timeout=5 -max_len=2048"
+  "webhook_link -timeout=5 -max_len=1024"
+  "rolled_dice -timeout=5 -max_len=8192"
   "channel_calls -timeout=10 -rss_limit_mb=2048 -max_len=262144"
   "update_readers -timeout=5 -max_len=16384"
 )

@@ -6,7 +6,6 @@
 #include <optional>
 
 #include "app/commands.hpp"
-#include "app/hooks.hpp"
 #include "app/large_stack_thread.hpp"
 #include "app/managed_states.hpp"
 #include "app/run_events.hpp"

@@ -66,6 +66,7 @@ Result<platform::Call> read_call(std::string_view path, std::map<std::string, st
       if (!args.value().is_object()) return make_error(kBodyNotAnObject);
       call.args = std::move(args).value();
     }
+    call.args_text = std::move(body);
   } else {
     call.raw_body = std::move(body);
   }

@@ -15,10 +15,15 @@
 #include "platform/gtk/gtk_tray.hpp"
 #include "platform/gtk/gtk_window.hpp"
 #include "platform/gtk/hotkeys_backend.hpp"
+#include "platform/gtk/secret_service_store.hpp"
+#include "platform/posix/curl_https_client.hpp"
 #include "platform/posix/curl_update_transport.hpp"
 #include "platform/posix/program_file.hpp"
 #include "platform/posix/unix_single_instance.hpp"
 #include "platform/posix/updater.hpp"
+#if DICEWICK_TEST_SEAMS
+#include "platform/posix/routed_https_client.hpp"
+#endif
 
 #ifndef DICEWICK_AUTOMATION_BUILD
 #define DICEWICK_AUTOMATION_BUILD 0
@@ -53,6 +58,13 @@ class GtkDesktop final : public Desktop {
   Window* window(std::string_view label) override {
     return popover_ && popover_->label() == label ? popover_.get() : nullptr;
   }
+  std::shared_ptr<SecretStore> secret_store(const std::string& service) override {
+    return std::make_shared<SecretServiceStore>(service);
+  }
+  std::shared_ptr<HttpsClient> https_client() override {
+    if (!https_) https_ = make_https_client();
+    return https_;
+  }
 
   GtkEventLoop& event_loop() { return *loop_; }
   CommandChannel& channel() { return channel_; }
@@ -80,6 +92,15 @@ class GtkDesktop final : public Desktop {
   CommandChannel channel_;
   WebKitWebContext* web_context_ = nullptr;
   std::unique_ptr<PopoverWindow> popover_;
+  std::shared_ptr<HttpsClient> https_;
+
+  static std::shared_ptr<HttpsClient> make_https_client() {
+#if DICEWICK_TEST_SEAMS
+    // Test builds only: an end-to-end test sends Discord's hosts to its own server.
+    if (auto route = posix::local_route_from_environment()) return std::make_shared<posix::RoutedHttpsClient>(*route);
+#endif
+    return std::make_shared<posix::CurlHttpsClient>();
+  }
 };
 
 // The updater service: libcurl to the update server, replacing this
