@@ -8,13 +8,14 @@ import { useDiceStore } from '../stores/dice.js'
 import { useAppearanceStore } from '../stores/appearance.js'
 import { useShareStore } from '../stores/share.js'
 import { useUpdatesStore } from '../stores/updates.js'
+import { useSoundsStore } from '../stores/sounds.js'
 import { loadState, getShortcutStatus, isPerfMode, sendPerfReport } from '../bridge/commands.js'
 import { performRoll } from '../roll/performRoll.js'
 import { runPerfReport } from '../perf/perfRun.js'
 import { systemReducedMotion } from './reducedMotion.js'
 
-// pending: usePendingRolls' answer.
-export function useStartSequence({ pending }) {
+// pending: usePendingRolls' answer; cues: the roll sound cues, muted for good in performance mode.
+export function useStartSequence({ pending, cues }) {
   const favorites = useFavoritesStore()
   const settings = useSettingsStore()
   const builder = useBuilderStore()
@@ -22,6 +23,7 @@ export function useStartSequence({ pending }) {
   const appearance = useAppearanceStore()
   const share = useShareStore()
   const updates = useUpdatesStore()
+  const sounds = useSoundsStore()
 
   const loadFailed = ref(false)
   const recovered = ref(false)
@@ -36,6 +38,7 @@ export function useStartSequence({ pending }) {
     recovered.value = Array.isArray(stored.recovered) && stored.recovered.length > 0
     dice.hydrate(stored.threeD, systemReducedMotion())
     appearance.hydrate(stored.appearance)
+    sounds.hydrate(stored.sounds)
   }
 
   // Each is started without waiting for the one before.
@@ -46,6 +49,7 @@ export function useStartSequence({ pending }) {
   }
 
   async function runPerfMode() {
+    cues.mute()
     dice.markUnavailable()
     try {
       await runPerfReport({ performRoll, sendPerfReport })

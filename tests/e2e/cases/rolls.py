@@ -6,12 +6,11 @@ element is, so xdotool can click it)."""
 import base64
 import json
 import os
-import re
 import subprocess
 import time
 
-from harness import (CaseFailure, case, centre, click, click_menu_item, last_roll, open_popover, open_tray_menu,
-                     page_session, popover, popover_windows, settled_roll, steady_place, wait_until)
+from harness import (CaseFailure, case, click, last_roll, open_popover, page_session, quit_from_tray, settled_roll,
+                     steady_place, wait_until, whole_number)
 
 # Notes every key press the page receives, before any of its own handlers.
 WATCH_KEYS = """
@@ -119,16 +118,6 @@ def type_into(ctx, driver, selector, text, replace=False):
         ctx.x.xdotool("key", "ctrl+a")
     ctx.x.xdotool("type", "--delay", "20", text)
     wait_until(lambda: driver.script(VALUE, selector) == text, 10, f"{text!r} in {selector}")
-
-
-def whole_number(text):
-    return int(text) if re.fullmatch(r"\d+", text or "") else None
-
-
-def quit_from_tray(ctx):
-    """Quits through the tray menu, as a person would."""
-    click_menu_item(ctx, open_tray_menu(ctx, ctx.wait_for_icon()), "Quit")
-    wait_until(lambda: not ctx.x.tray_icons(), 15, "the program to quit and leave the tray")
 
 
 def small_jpeg(size, orientation=None):
