@@ -1,4 +1,4 @@
-import { describe, it, expect, afterEach } from 'vitest'
+import { describe, it, expect, afterEach, vi } from 'vitest'
 import { mount } from '@vue/test-utils'
 import { nextTick } from 'vue'
 import ColorChoice from './ColorChoice.vue'
@@ -14,6 +14,7 @@ afterEach(() => {
   wrapper?.unmount()
   wrapper = null
   fake?.restore()
+  vi.restoreAllMocks()
   document.body.innerHTML = ''
 })
 
@@ -132,6 +133,54 @@ describe('ColorChoice', () => {
     await swatches()[1].trigger('click')
     expect(wrapper.emitted('dismiss')).toHaveLength(1)
     expect(selects()).toEqual(['bone'])
+  })
+})
+
+// The web view's own chooser reports each colour passed over as a change while it has the
+// keyboard, and the colour it opened with again when it is cancelled.
+describe('ColorChoice with a chooser that reports every colour', () => {
+  async function openChooser() {
+    show('copper')
+    const input = wrapper.find('input[type="color"]')
+    input.element.showPicker = () => {}
+    await wrapper.find('.swatch-add').trigger('click')
+    vi.spyOn(document, 'hasFocus').mockReturnValue(false)
+    return input
+  }
+  async function pass(input, value) {
+    input.element.value = value
+    await input.trigger('input')
+    await input.trigger('change')
+  }
+  async function focusBack() {
+    document.hasFocus.mockReturnValue(true)
+    window.dispatchEvent(new Event('focus'))
+    await new Promise((resolve) => setTimeout(resolve, 200))
+  }
+  const pickerReports = () => fake.callsOf('set_picker_open').map((c) => c.args.open)
+
+  it('previews what it passes over and chooses what stands when the page has the focus back', async () => {
+    const input = await openChooser()
+    await pass(input, '#aa0000')
+    await pass(input, '#00bb00')
+    expect(selects()).toEqual([])
+    expect(pickerReports()).toEqual([true])
+    expect(wrapper.emitted('preview').map((e) => e[0])).toEqual(['#aa0000', '#aa0000', '#00bb00', '#00bb00'])
+    await focusBack()
+    expect(selects()).toEqual(['#00bb00'])
+    expect(pickerReports()).toEqual([true, false])
+    expect(names()).toContain('Custom')
+  })
+
+  it('cancelled, it gives back the colour it opened with: a dismissal, nothing chosen', async () => {
+    const input = await openChooser()
+    await pass(input, '#aa0000')
+    document.hasFocus.mockReturnValue(true)
+    await pass(input, '#d67a3e')
+    await focusBack()
+    expect(selects()).toEqual([])
+    expect(wrapper.emitted('dismiss')).toHaveLength(1)
+    expect(pickerReports()).toEqual([true, false])
   })
 })
 
