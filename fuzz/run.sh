@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (clang, address + undefined-behaviour
 # sanitizers) and runs each for a bounded time: the stored-record readers,
-# the roll link grammar and the dice expression check. A finding is kept in
+# the roll link grammar, the dice expression check and the update
+# server's manifest and signatures. A finding is kept in
 # fuzz/findings/. Ends with "fuzz: N passed, N failed" and a non-zero exit
 # code when anything was found or a target does not build.
 #
@@ -26,6 +27,9 @@ targets=(
   "stored_records -timeout=10 -rss_limit_mb=2048 -max_len=65536"
   "parse_dice_expression -timeout=5 -max_len=2048"
   "parse_link_request -timeout=5 -max_len=2048"
+  "webhook_link -timeout=5 -max_len=1024"
+  "rolled_dice -timeout=5 -max_len=8192"
+  "update_readers -timeout=5 -max_len=16384"
 )
 
 findings="$root/fuzz/findings"

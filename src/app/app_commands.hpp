@@ -11,9 +11,9 @@ namespace dicewick::app {
 // This build: downloaded directly, for Linux desktops.
 inline constexpr const char* kDistribution = "direct-linux";
 
-// Whether this program carries an updater. None is built in yet, so no
-// build offers updates.
-inline constexpr bool kUpdaterBuilt = false;
+// Whether this program carries an updater: the Linux one is built in, and
+// production builds register it.
+inline constexpr bool kUpdaterBuilt = true;
 
 struct AppInfo {
   std::string version;

@@ -3,11 +3,13 @@
 #include "app/app_commands.hpp"
 #include "perf/commands.hpp"
 #include "persist/media_commands.hpp"
+#include "share/commands.hpp"
 #include "shell/favorite_shortcuts/favorite_shortcuts.hpp"
 #include "shell/pending/pending.hpp"
 #include "shell/picker/guard.hpp"
 #include "shell/popover/commands.hpp"
 #include "shell/shortcut/shortcut.hpp"
+#include "shell/updates/commands.hpp"
 
 namespace dicewick::app {
 
@@ -23,6 +25,8 @@ CommandTable build_command_table() {
   shell::shortcut::register_commands(table);
   shell::favorite_shortcuts::register_commands(table);
   shell::pending::register_commands(table);
+  shell::updates::register_commands(table);
+  share::register_commands(table);
   register_app_commands(table);
   register_state_commands(table);
   register_settings_commands(table);

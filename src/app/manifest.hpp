@@ -11,7 +11,8 @@
 namespace dicewick::app::manifest {
 
 inline constexpr std::string_view kProductName = "Dicewick";
-inline constexpr std::string_view kVersion = DICEWICK_VERSION;
+// Compiled in a file of its own (version.cpp), so a build can carry another.
+extern const std::string_view kVersion;
 inline constexpr std::string_view kIdentifier = "app.dicewick.desktop";
 inline constexpr std::string_view kPackageName = "dicewick";
 inline constexpr std::string_view kPackageDescription = "Dicewick desktop dice roller";

@@ -1,11 +1,11 @@
 #include "app/run.hpp"
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 
 #include "app/commands.hpp"
-#include "app/hooks.hpp"
 #include "app/large_stack_thread.hpp"
 #include "app/managed_states.hpp"
 #include "app/run_events.hpp"
@@ -24,10 +24,27 @@ int run(platform::FrameworkBuilder& builder, const std::vector<std::string>& arg
 
 namespace dicewick::app {
 
+namespace {
+
+// Test builds only: the end-to-end tests point the updater at a server on
+// 127.0.0.1 and a signing key made for the test. Without an endpoint of its
+// own a test build checks an address on this machine that nobody serves, so
+// no test reaches the real update server. A release build changes nothing.
+void apply_updater_test_seams([[maybe_unused]] shell::updates::UpdaterConfig& config) {
+#if DICEWICK_TEST_SEAMS
+  const char* endpoint = std::getenv("DICEWICK_TEST_UPDATE_ENDPOINT");
+  config.endpoint = endpoint && *endpoint ? endpoint : "https://127.0.0.1:9/updates/latest.json";
+  if (const char* pubkey = std::getenv("DICEWICK_TEST_UPDATE_PUBKEY"); pubkey && *pubkey) config.pubkey = pubkey;
+#endif
+}
+
+}  // namespace
+
 StartupOptions default_startup_options(std::vector<std::string> args) {
   StartupOptions options;
   options.environment = kBuildEnvironment;
   options.updater_config_text = shell::updates::kCompiledUpdaterConfig;
+  options.adjust_updater_config = apply_updater_test_seams;
   options.args = std::move(args);
   options.make_context = [] { return Result<platform::Context>(manifest::make_context()); };
   options.run_on_context_thread = [](const std::function<void()>& work) { return run_on_large_stack(work); };
@@ -57,6 +74,7 @@ int run_startup(platform::FrameworkBuilder& builder, StartupOptions options) {
     options.write_error(std::string(shell::updates::kUpdaterConfigInvalid) + ": " + updater.error().message);
     return kExitStartupFailed;
   }
+  if (options.adjust_updater_config) options.adjust_updater_config(updater.value());
 
   // Declared before the application so that it outlives every handler call.
   Spine spine;

@@ -12,6 +12,7 @@
 #include "base/result.hpp"
 #include "platform/framework.hpp"
 #include "runtime/commands.hpp"
+#include "shell/updates/updater_config.hpp"
 
 namespace dicewick {
 
@@ -34,6 +35,9 @@ inline constexpr const char* kContextFailure = "failed to create the application
 struct StartupOptions {
   BuildEnvironment environment = kBuildEnvironment;
   std::string_view updater_config_text;
+  // Changes the configuration once it has been read (test builds only point
+  // it at a local server); nothing by default.
+  std::function<void(shell::updates::UpdaterConfig&)> adjust_updater_config;
   std::vector<std::string> args;
   std::function<Result<platform::Context>()> make_context;
   // Runs the work on a thread with the context stack and waits; false when

@@ -1,6 +1,6 @@
 #include "app/run_events.hpp"
 
-#include "app/hooks.hpp"
+#include "share/start.hpp"
 
 namespace dicewick::app {
 

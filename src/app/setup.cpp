@@ -2,15 +2,16 @@
 
 #include <mutex>
 
-#include "app/hooks.hpp"
 #include "app/tray_menu.hpp"
 #include "links/link_handling.hpp"
 #include "links/link_request.hpp"
 #include "links/links_state.hpp"
 #include "persist/stored_state.hpp"
+#include "share/start.hpp"
 #include "shell/favorite_shortcuts/favorite_shortcuts.hpp"
 #include "shell/popover/window.hpp"
 #include "shell/shortcut/shortcut.hpp"
+#include "shell/updates/state.hpp"
 
 namespace dicewick::app {
 
@@ -24,8 +25,9 @@ void register_main_shortcut(const std::string& stored,
 void finish_links(App& app) { links::release_start_up_request(app); }
 
 Status setup_app(App& app, SetupInputs inputs) {
-  share::start_sharing(app, inputs.environment);
-  shell::updates::register_update_state(app, inputs.environment, std::move(inputs.updater));
+  share::start_sharing(app, share::secret_service_name(inputs.environment == BuildEnvironment::Sandbox));
+  shell::updates::register_update_state(app, inputs.environment == BuildEnvironment::Production,
+                                        std::move(inputs.updater));
 
   auto& tray = app.desktop.tray();
   const auto items = tray_menu_items();

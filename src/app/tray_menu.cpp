@@ -1,6 +1,5 @@
 #include "app/tray_menu.hpp"
 
-#include "app/hooks.hpp"
 #include "runtime/quit.hpp"
 #include "shell/popover/events.hpp"
 #include "shell/popover/window.hpp"

@@ -41,10 +41,9 @@ bool is_supported_die(std::uint64_t faces) {
 }
 
 KeepDrop rule_of(std::string_view letters) {
-  if (letters == "kh") return KeepDrop::KeepHighest;
-  if (letters == "kl") return KeepDrop::KeepLowest;
-  if (letters == "dh") return KeepDrop::DropHighest;
-  if (letters == "dl") return KeepDrop::DropLowest;
+  for (const auto rule : {KeepDrop::KeepHighest, KeepDrop::KeepLowest, KeepDrop::DropHighest, KeepDrop::DropLowest}) {
+    if (letters == keep_drop_letters(rule)) return rule;
+  }
   return KeepDrop::None;
 }
 
@@ -144,6 +143,17 @@ ParsedExpression parse_dice_expression(std::string_view text) {
   if (result.terms.size() > kMaxTerms) return failure(ExpressionError::TooManyTerms);
   if (dice > kMaxDice) return failure(ExpressionError::TooManyDice);
   return result;
+}
+
+const char* keep_drop_letters(KeepDrop rule) {
+  switch (rule) {
+    case KeepDrop::KeepHighest: return "kh";
+    case KeepDrop::KeepLowest: return "kl";
+    case KeepDrop::DropHighest: return "dh";
+    case KeepDrop::DropLowest: return "dl";
+    case KeepDrop::None: break;
+  }
+  return "";
 }
 
 const char* expression_error_name(ExpressionError error) {

@@ -53,6 +53,9 @@ inline constexpr std::uint64_t kMaxNumber = 100'000'000;
 
 ParsedExpression parse_dice_expression(std::string_view text);
 
+// The two letters of a keep or drop rule as written ("kh"); empty for None.
+const char* keep_drop_letters(KeepDrop rule);
+
 // The page engine's code for the same failure ("too_many_dice").
 const char* expression_error_name(ExpressionError error);
 

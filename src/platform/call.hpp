@@ -46,6 +46,9 @@ struct Call {
   std::string name;
   // The JSON argument object; empty for the raw-body commands.
   Json args = Json::object();
+  // The JSON text the arguments were read from, for a command that must
+  // refuse a repeated key (the reader of `args` keeps the last one).
+  std::optional<std::string> args_text;
   // A raw body (the two upload commands) and the request headers.
   std::optional<std::string> raw_body;
   std::map<std::string, std::string> headers;

@@ -57,6 +57,7 @@ Result<platform::Call> read_call(std::string_view path, std::map<std::string, st
       return make_error("invalid args: the argument body is not a JSON object");
     }
     call.args = std::move(args);
+    call.args_text = std::move(body);
   } else {
     call.raw_body = std::move(body);
   }

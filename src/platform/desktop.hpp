@@ -1,14 +1,19 @@
 #pragma once
 // Everything the core asks of the desktop, in one place. The GTK backend is
 // the real one; tests use the in-memory fakes of platform/fake.
+#include <memory>
+#include <string>
 #include <string_view>
 
 #include "platform/clock.hpp"
 #include "platform/event_loop.hpp"
 #include "platform/hotkeys.hpp"
+#include "platform/https_client.hpp"
 #include "platform/monitors.hpp"
+#include "platform/secret_store.hpp"
 #include "platform/services.hpp"
 #include "platform/tray.hpp"
+#include "platform/updater.hpp"
 #include "platform/window.hpp"
 
 namespace dicewick::platform {
@@ -23,8 +28,14 @@ class Desktop {
   virtual HotKeys& hotkeys() = 0;
   virtual Clipboard& clipboard() = 0;
   virtual Opener& opener() = 0;
+  // The updater service; null when none was registered (sandbox builds).
+  virtual Updater* updater() = 0;
   // The window with this label, or null ("window not found").
   virtual Window* window(std::string_view label) = 0;
+  // The operating system's secret store, its secrets kept under `service`.
+  virtual std::shared_ptr<SecretStore> secret_store(const std::string& service) = 0;
+  // The HTTPS client; one for the process, safe from several threads.
+  virtual std::shared_ptr<HttpsClient> https_client() = 0;
 };
 
 }  // namespace dicewick::platform

@@ -210,6 +210,43 @@ class XStack:
 # ---------------------------------------------------------------- the program
 
 
+class Keyring:
+    """An unlocked GNOME Keyring on the run's private session bus, in a home
+    of its own, so the program's secrets never reach the user's keyring."""
+
+    PASSWORD = b"dicewick-e2e"
+
+    def __init__(self):
+        self.home = None
+        self.process = None
+
+    def start(self):
+        if shutil.which("gnome-keyring-daemon") is None:
+            raise CaseFailure("gnome-keyring-daemon is not installed")
+        self.home = tempfile.mkdtemp(prefix="dicewick-e2e-keyring-")
+        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self.home, "XDG_RUNTIME_DIR": self.home,
+               "DBUS_SESSION_BUS_ADDRESS": os.environ.get("DBUS_SESSION_BUS_ADDRESS", "")}
+        self.process = subprocess.Popen(
+            ["gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets"],
+            stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env,
+            start_new_session=True)
+        self.process.stdin.write(self.PASSWORD)
+        self.process.stdin.close()
+        wait_until(self._owns_name, 15, "the keyring on the session bus")
+
+    def _owns_name(self):
+        done = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                               "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
+                               "string:org.freedesktop.secrets"], capture_output=True, text=True, timeout=5)
+        return "boolean true" in done.stdout
+
+    def stop(self):
+        if self.process:
+            stop_process(self.process)
+        if self.home:
+            shutil.rmtree(self.home, ignore_errors=True)
+
+
 class Program:
     def __init__(self, process, log_path):
         self.process = process
@@ -435,6 +472,31 @@ def small_jpeg(size, orientation=None):
     return jpeg[:after_jfif] + app1 + jpeg[after_jfif:]
 
 
+# The card of the last roll as the page shows it.
+LAST_ROLL = """
+const card = document.querySelector('section.last-roll');
+const total = card && card.querySelector('.last-roll-total');
+const title = card && card.querySelector('.last-roll-title strong');
+return {
+  total: total ? total.textContent.trim() : null,
+  rolling: total ? total.classList.contains('is-rolling') : null,
+  title: title ? title.textContent.trim() : null,
+};
+"""
+
+
+def last_roll(driver):
+    return driver.script(LAST_ROLL)
+
+
+def settled_roll(driver, what, accept, timeout=15):
+    """Waits until the card shows a revealed roll that accept() likes."""
+    def ready():
+        shown = last_roll(driver)
+        return shown if shown["total"] and shown["rolling"] is False and accept(shown) else None
+    return wait_until(ready, timeout, what)
+
+
 def start_and_wait_for_icon(ctx, *args):
     program = ctx.start(*args)
     ctx.wait_for_icon()
@@ -465,7 +527,7 @@ class WebDriver:
     Every request has a time limit: the driver hangs rather than failing when
     the program ends early."""
 
-    def __init__(self, ctx, timeout=20):
+    def __init__(self, ctx, timeout=20, env=None):
         if shutil.which("WebKitWebDriver") is None:
             raise Skip("WebKitWebDriver is not installed")
         self.ctx = ctx
@@ -473,8 +535,9 @@ class WebDriver:
         self.port = free_port()
         self.base = f"http://127.0.0.1:{self.port}"
         self.session = None
+        # The program the driver starts gets the driver's environment.
         self.driver = ctx.spawn(["WebKitWebDriver", f"--port={self.port}", "--host=127.0.0.1"],
-                                log_name="webdriver")
+                                env=ctx.env(**(env or {})), log_name="webdriver")
         ctx.on_cleanup(self.close)
         wait_until(self._ready, 15, "WebKitWebDriver")
 
@@ -571,9 +634,10 @@ class LocalSite:
         self.server.server_close()
 
 
-def page_session(ctx, *args):
-    """A WebDriver session on the program's page, once the page is ready."""
-    driver = WebDriver(ctx).open(*args)
+def page_session(ctx, *args, env=None):
+    """A WebDriver session on the program's page, once the page is ready;
+    `env` adds to the program's environment."""
+    driver = WebDriver(ctx, env=env).open(*args)
     wait_until(lambda: driver.script("return document.body && document.body.dataset.ready") == "true",
                20, "the page to answer its first command")
     return driver

@@ -74,10 +74,12 @@ def main():
 
     artifacts = tempfile.mkdtemp(prefix="dicewick-e2e-artifacts-")
     xstack = harness.XStack(artifacts)
+    keyring = harness.Keyring()
     passed = failed = skipped = 0
     try:
         try:
             xstack.start()
+            keyring.start()
         except Exception as error:  # the whole stack is needed by every case
             for name, _ in selected:
                 print(f"FAIL {name}: the X stack did not start: {error}")
@@ -108,6 +110,7 @@ def main():
             finally:
                 ctx.close()
     finally:
+        keyring.stop()
         xstack.stop()
         if failed == 0:
             shutil.rmtree(artifacts, ignore_errors=True)

@@ -6,6 +6,8 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 
 #include "platform/gtk/command_channel.hpp"
 #include "platform/gtk/gtk_loop.hpp"
@@ -13,7 +15,15 @@
 #include "platform/gtk/gtk_tray.hpp"
 #include "platform/gtk/gtk_window.hpp"
 #include "platform/gtk/hotkeys_backend.hpp"
+#include "platform/gtk/secret_service_store.hpp"
+#include "platform/posix/curl_https_client.hpp"
+#include "platform/posix/curl_update_transport.hpp"
+#include "platform/posix/program_file.hpp"
 #include "platform/posix/unix_single_instance.hpp"
+#include "platform/posix/updater.hpp"
+#if DICEWICK_TEST_SEAMS
+#include "platform/posix/routed_https_client.hpp"
+#endif
 
 #ifndef DICEWICK_AUTOMATION_BUILD
 #define DICEWICK_AUTOMATION_BUILD 0
@@ -25,8 +35,9 @@ namespace {
 
 class GtkDesktop final : public Desktop {
  public:
-  GtkDesktop(GtkEventLoop& loop, const platform::Context& context)
+  GtkDesktop(GtkEventLoop& loop, const platform::Context& context, std::unique_ptr<Updater> updater)
       : loop_(&loop),
+        updater_(std::move(updater)),
         hotkeys_(make_hotkeys()),
         opener_(context.opener_roots),
         channel_(*loop_, clipboard_, opener_, context.identity.version) {}
@@ -43,8 +54,16 @@ class GtkDesktop final : public Desktop {
   HotKeys& hotkeys() override { return *hotkeys_; }
   Clipboard& clipboard() override { return clipboard_; }
   Opener& opener() override { return opener_; }
+  Updater* updater() override { return updater_.get(); }
   Window* window(std::string_view label) override {
     return popover_ && popover_->label() == label ? popover_.get() : nullptr;
+  }
+  std::shared_ptr<SecretStore> secret_store(const std::string& service) override {
+    return std::make_shared<SecretServiceStore>(service);
+  }
+  std::shared_ptr<HttpsClient> https_client() override {
+    if (!https_) https_ = make_https_client();
+    return https_;
   }
 
   GtkEventLoop& event_loop() { return *loop_; }
@@ -63,6 +82,7 @@ class GtkDesktop final : public Desktop {
 
  private:
   GtkEventLoop* loop_;
+  std::unique_ptr<Updater> updater_;
   SteadyClock clock_;
   GdkMonitors monitors_;
   StatusIconTray tray_;
@@ -72,7 +92,35 @@ class GtkDesktop final : public Desktop {
   CommandChannel channel_;
   WebKitWebContext* web_context_ = nullptr;
   std::unique_ptr<PopoverWindow> popover_;
+  std::shared_ptr<HttpsClient> https_;
+
+  static std::shared_ptr<HttpsClient> make_https_client() {
+#if DICEWICK_TEST_SEAMS
+    // Test builds only: an end-to-end test sends Discord's hosts to its own server.
+    if (auto route = posix::local_route_from_environment()) return std::make_shared<posix::RoutedHttpsClient>(*route);
+#endif
+    return std::make_shared<posix::CurlHttpsClient>();
+  }
 };
+
+// The updater service: libcurl to the update server, replacing this
+// program's own file. Test builds may trust a certificate authority of the
+// test's own (DICEWICK_TEST_UPDATE_CA); a release build always uses the
+// system's.
+std::unique_ptr<Updater> make_updater(const platform::Context& context, std::string public_key) {
+  posix::CurlTransportOptions transport;
+  transport.user_agent = context.identity.product_name + "/" + context.identity.version;
+#if DICEWICK_AUTOMATION_BUILD
+  if (const char* ca = std::getenv("DICEWICK_TEST_UPDATE_CA"); ca && *ca) transport.ca_file = ca;
+#endif
+  posix::UpdaterOptions options;
+  options.running_version = context.identity.version;
+  // Found now, while the path still names this program; an install replaces
+  // the file under it.
+  if (auto program = posix::running_program_path()) options.program_path = program.value();
+  return std::make_unique<posix::PosixUpdater>(std::make_shared<posix::CurlUpdateTransport>(std::move(transport)),
+                                               std::move(public_key), std::move(options));
+}
 
 struct Handlers {
   WindowEventHandler on_window_event;
@@ -145,7 +193,7 @@ class GtkFrameworkBuilder final : public FrameworkBuilder {
   void add_single_instance(SecondInstanceHandler on_second) override { on_second_ = std::move(on_second); }
   // Every other service is part of the GTK desktop.
   void add_service(Service) override {}
-  // The updater has no Linux backend yet; the key is kept for it.
+  // Registered only in production builds; made with the desktop.
   void add_updater(std::string public_key) override { updater_key_ = std::move(public_key); }
   void on_window_event(WindowEventHandler handler) override { handlers_.on_window_event = std::move(handler); }
   void on_command(CommandHandler handler) override { handlers_.on_command = std::move(handler); }
@@ -174,7 +222,9 @@ class GtkFrameworkBuilder final : public FrameworkBuilder {
     // X11; in a Wayland session that is XWayland.
     gdk_set_allowed_backends("x11");
     if (!gtk_init_check(nullptr, nullptr)) return make_error("cannot open the display");
-    auto desktop = std::make_unique<GtkDesktop>(*loop, context);
+    std::unique_ptr<Updater> updater;
+    if (updater_key_) updater = make_updater(context, *updater_key_);
+    auto desktop = std::make_unique<GtkDesktop>(*loop, context, std::move(updater));
     auto app = std::make_unique<DesktopApplication>(std::move(desktop), std::move(instance), std::move(context),
                                                 std::move(handlers_), options_.automation);
     return Built{InstanceRole::Primary, std::move(app)};
@@ -183,7 +233,7 @@ class GtkFrameworkBuilder final : public FrameworkBuilder {
  private:
   DesktopOptions options_;
   SecondInstanceHandler on_second_;
-  std::string updater_key_;
+  std::optional<std::string> updater_key_;
   Handlers handlers_;
 };
 

@@ -10,20 +10,8 @@ import re
 import subprocess
 import time
 
-from harness import (CaseFailure, case, centre, click, open_popover, page_session,
-                     popover, popover_windows, quit_from_tray, small_jpeg, steady_place, wait_until)
-
-# The card of the last roll as the page shows it.
-LAST_ROLL = """
-const card = document.querySelector('section.last-roll');
-const total = card && card.querySelector('.last-roll-total');
-const title = card && card.querySelector('.last-roll-title strong');
-return {
-  total: total ? total.textContent.trim() : null,
-  rolling: total ? total.classList.contains('is-rolling') : null,
-  title: title ? title.textContent.trim() : null,
-};
-"""
+from harness import (CaseFailure, case, centre, click, last_roll, open_popover, page_session, popover,
+                     popover_windows, quit_from_tray, settled_roll, small_jpeg, steady_place, wait_until)
 
 # Notes every key press the page receives, before any of its own handlers.
 WATCH_KEYS = """
@@ -131,18 +119,6 @@ def type_into(ctx, driver, selector, text, replace=False):
         ctx.x.xdotool("key", "ctrl+a")
     ctx.x.xdotool("type", "--delay", "20", text)
     wait_until(lambda: driver.script(VALUE, selector) == text, 10, f"{text!r} in {selector}")
-
-
-def last_roll(driver):
-    return driver.script(LAST_ROLL)
-
-
-def settled_roll(driver, what, accept, timeout=15):
-    """Waits until the card shows a revealed roll that accept() likes."""
-    def ready():
-        shown = last_roll(driver)
-        return shown if shown["total"] and shown["rolling"] is False and accept(shown) else None
-    return wait_until(ready, timeout, what)
 
 
 def whole_number(text):

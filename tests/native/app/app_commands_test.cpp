@@ -31,8 +31,11 @@ TEST(AppInfo, ThisBuild) {
   const AppInfo info = app_info();
   EXPECT_EQ(info.version, DICEWICK_VERSION);
   EXPECT_EQ(info.environment, kBuildEnvironment);
-  EXPECT_FALSE(info.updater_built);
-  EXPECT_NE(app_info_json(info).find(R"("updatesSupported":false)"), std::string::npos);
+  // The updater is built in; a production build offers updates, a sandbox build none.
+  EXPECT_TRUE(info.updater_built);
+  const bool production = kBuildEnvironment == BuildEnvironment::Production;
+  EXPECT_NE(app_info_json(info).find(production ? R"("updatesSupported":true)" : R"("updatesSupported":false)"),
+            std::string::npos);
 }
 
 class AppCommands : public ::testing::Test {

@@ -14,6 +14,7 @@
 #include "links/links_state.hpp"
 #include "persist/persist_state.hpp"
 #include "platform/fake/fake_framework.hpp"
+#include "share/sharing.hpp"
 #include "shell/favorite_shortcuts/state.hpp"
 #include "shell/pending/state.hpp"
 #include "shell/picker/state.hpp"
@@ -116,6 +117,7 @@ TEST_F(StartupTest, EveryStateIsThereWithItsInitialValueForTheFirstCommand) {
       auto& links = app.states.get<links::Links>();
       auto& lock = app.states.get<persist::PersistLock>();
       auto& recovered = app.states.get<persist::StartupRecovered>();
+      auto& sharing = app.states.get<share::Sharing>().core().state;
       const bool unlocked = lock.mutex.try_lock();
       if (unlocked) lock.mutex.unlock();
       initial_values = !popover.anchor && !popover.hidden_at && !popover.shown_at && !popover.placement &&
@@ -128,7 +130,8 @@ TEST_F(StartupTest, EveryStateIsThereWithItsInitialValueForTheFirstCommand) {
                        favorites.registered.empty() &&
                        !pending.slot && links.favorites.size() == 3 /* the first-run favourites */ && !links.last_roll_link_at &&
                        !links.last_open_at && !links.queued && !links.last_error && links.allow_links &&
-                       unlocked && recovered.files.empty();
+                       unlocked && recovered.files.empty() && !sharing.on && !sharing.stopped &&
+                       sharing.generation == 0 && sharing.name.empty() && sharing.queue.empty();
       channel::respond(call, platform::Answer::null());
     });
     return table;
@@ -143,7 +146,9 @@ TEST_F(StartupTest, EveryStateIsThereWithItsInitialValueForTheFirstCommand) {
   };
   EXPECT_EQ(run_startup(builder, o), 0);
   EXPECT_EQ(order, (std::vector<std::string>{"PopoverState", "PickerState", "ShortcutState", "FavoriteShortcuts",
-                                             "PendingRolls", "Links", "PersistLock", "StartupRecovered"}));
+                                             "PendingRolls", "Links", "PersistLock", "StartupRecovered",
+                                             // registered by the setup step
+                                             "Sharing", "UpdateState"}));
   EXPECT_TRUE(initial_values);
 }
 

@@ -35,8 +35,17 @@ function runNodeSuites() {
     child.on('close', (code) => {
       const count = (word) => Number((out.match(new RegExp(`^# ${word} (\\d+)$`, 'm')) || [])[1] || 0)
       const counts = { passed: count('pass'), failed: count('fail') + count('cancelled'), skipped: count('skipped') + count('todo') }
+      // A failed case prints its name and the reporter's account of why (the indented block
+      // that follows it, up to its closing "..."), so a failure in CI can be read from the log.
+      let inFailure = false
       for (const line of out.split('\n')) {
-        if (/^\s*not ok /.test(line)) console.log(`FAIL ${line.replace(/^\s*not ok \d+ - /, '')}`)
+        if (/^\s*not ok /.test(line)) {
+          console.log(`FAIL ${line.replace(/^\s*not ok \d+ - /, '')}`)
+          inFailure = true
+        } else if (inFailure) {
+          if (/^\s*\.\.\.$/.test(line)) inFailure = false
+          else console.log(`  ${line.trim()}`)
+        }
       }
       if (code !== 0 && counts.failed === 0) counts.failed = 1
       console.log(`node suites (${files.join(', ')}): ${counts.passed} passed, ${counts.failed} failed, ${counts.skipped} skipped`)

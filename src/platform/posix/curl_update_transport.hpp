@@ -1,0 +1,27 @@
+#pragma once
+// UpdateTransport on libcurl with OpenSSL: https only (request and
+// redirects), peer and host checked, the limits of each transfer enforced,
+// no signals, no shell.
+#include <optional>
+#include <string>
+
+#include "platform/update_transport.hpp"
+
+namespace dicewick::platform::posix {
+
+struct CurlTransportOptions {
+  std::string user_agent = "Dicewick";
+  // Certificates to trust instead of the system's. Only test builds set it.
+  std::optional<std::string> ca_file;
+};
+
+class CurlUpdateTransport final : public UpdateTransport {
+ public:
+  explicit CurlUpdateTransport(CurlTransportOptions options);
+  Status get(const std::string& url, const TransferLimits& limits, const BodySink& sink) override;
+
+ private:
+  CurlTransportOptions options_;
+};
+
+}  // namespace dicewick::platform::posix

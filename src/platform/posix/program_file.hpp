@@ -1,0 +1,45 @@
+#pragma once
+// The running program's own file: where it is, replacing it with a new one
+// written beside it, and starting it again in this process.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.hpp"
+
+namespace dicewick::platform::posix {
+
+// The program file this process runs, as the kernel knows it (/proc/self/exe).
+Result<std::string> running_program_path();
+
+// A new file in the folder of `target`, written and then moved over it in
+// one step. Removed again unless committed. Created only by its owner
+// (mode 0600 until committed).
+class ReplacementFile {
+ public:
+  static Result<ReplacementFile> create_beside(const std::string& target);
+  ReplacementFile(ReplacementFile&& other) noexcept;
+  ReplacementFile& operator=(ReplacementFile&&) = delete;
+  ~ReplacementFile();
+
+  Status append(std::string_view bytes);
+  // Everything written so far, as read back from the file.
+  Result<std::string> read_back() const;
+  // Makes it executable, flushes it to the disk and renames it over the target.
+  Status commit();
+
+  const std::string& path() const { return path_; }
+
+ private:
+  ReplacementFile(std::string target, std::string path, int fd) : target_(std::move(target)), path_(std::move(path)), fd_(fd) {}
+  std::string target_;
+  std::string path_;
+  int fd_ = -1;
+  bool committed_ = false;
+};
+
+// Replaces this process with `program` and the same arguments (argv[0]
+// first). Returns only when that could not be done.
+Status exec_program(const std::string& program, const std::vector<std::string>& argv);
+
+}  // namespace dicewick::platform::posix

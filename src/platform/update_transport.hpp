@@ -1,0 +1,37 @@
+#pragma once
+// The network under the updater: one GET over https, its body handed out in
+// pieces. Only https is spoken, for the request and for every redirect, with
+// the server's certificate checked. The real backend is libcurl
+// (posix/curl_update_transport); tests use fake/fake_update_transport.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "base/result.hpp"
+
+namespace dicewick::platform {
+
+struct TransferLimits {
+  std::chrono::milliseconds time{30000};  // the whole transfer, redirects included
+  std::uint64_t max_bytes = 0;            // the body may not be larger
+};
+
+// Takes one piece of the body; an error ends the transfer with that error.
+using BodySink = std::function<Status(std::string_view piece)>;
+
+class UpdateTransport {
+ public:
+  virtual ~UpdateTransport() = default;
+  // A status outside 200 to 299 is the error
+  // "Download request failed with status: <status>".
+  virtual Status get(const std::string& url, const TransferLimits& limits, const BodySink& sink) = 0;
+};
+
+std::string status_failure_text(long status);
+
+// Whether `url` starts with the https scheme (letter case ignored).
+bool is_https_url(std::string_view url);
+
+}  // namespace dicewick::platform

@@ -1,0 +1,85 @@
+"""A local HTTPS server standing in for Discord's webhook endpoint: a
+certificate authority made for the test, a server certificate for Discord's
+two webhook hosts, every request recorded, and scripted answers. The program
+of a test build is pointed at it through DICEWICK_TEST_DISCORD_PORT and
+DICEWICK_TEST_DISCORD_CA (see env())."""
+
+import http.server
+import os
+import shutil
+import ssl
+import subprocess
+import tempfile
+import threading
+
+
+def make_certificates(folder):
+    """ca.pem, server.pem and server.key in folder, made with openssl."""
+    ec = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"]
+    with open(os.path.join(folder, "server.ext"), "w") as ext:
+        ext.write("basicConstraints=CA:FALSE\nkeyUsage=digitalSignature,keyEncipherment\n"
+                  "extendedKeyUsage=serverAuth\nsubjectAltName=DNS:discord.com,DNS:discordapp.com\n")
+
+    def openssl(*args):
+        subprocess.run(["openssl", *args], cwd=folder, check=True, capture_output=True, timeout=30)
+
+    openssl("req", "-x509", *ec, "-keyout", "ca.key", "-out", "ca.pem", "-days", "2",
+            "-subj", "/CN=Dicewick test CA", "-addext", "basicConstraints=critical,CA:TRUE",
+            "-addext", "keyUsage=critical,keyCertSign,cRLSign")
+    openssl("req", *ec, "-keyout", "server.key", "-out", "server.csr", "-subj", "/CN=discord.com")
+    openssl("x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial",
+            "-days", "2", "-extfile", "server.ext", "-out", "server.pem")
+
+
+class DiscordStandIn:
+    def __init__(self):
+        self.folder = tempfile.mkdtemp(prefix="dicewick-discord-")
+        make_certificates(self.folder)
+        self.requests = []  # (method, path, headers as a list of pairs, body bytes)
+        self.script = []    # (status, headers) answers, oldest first; 204 once used up
+        self.lock = threading.Lock()
+        stand_in = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            protocol_version = "HTTP/1.1"
+
+            def log_message(self, *args):
+                pass
+
+            def do_POST(self):
+                length = int(self.headers.get("Content-Length") or 0)
+                body = self.rfile.read(length)
+                with stand_in.lock:
+                    stand_in.requests.append((self.command, self.path, list(self.headers.items()), body))
+                    status, headers = stand_in.script.pop(0) if stand_in.script else (204, [])
+                self.send_response(status)
+                for name, value in headers:
+                    self.send_header(name, value)
+                self.send_header("Content-Length", "0")
+                self.send_header("Connection", "close")
+                self.end_headers()
+
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(os.path.join(self.folder, "server.pem"), os.path.join(self.folder, "server.key"))
+        self.server.socket = context.wrap_socket(self.server.socket, server_side=True)
+        self.port = self.server.server_address[1]
+        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
+        self.thread.start()
+
+    def env(self):
+        return {"DICEWICK_TEST_DISCORD_PORT": str(self.port),
+                "DICEWICK_TEST_DISCORD_CA": os.path.join(self.folder, "ca.pem")}
+
+    def answer_next(self, status, headers=()):
+        with self.lock:
+            self.script.append((status, list(headers)))
+
+    def received(self):
+        with self.lock:
+            return list(self.requests)
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()
+        shutil.rmtree(self.folder, ignore_errors=True)

@@ -1,0 +1,241 @@
+// The updater over real HTTPS: libcurl against a server on 127.0.0.1 whose
+// certificate comes from an authority made for the test.
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
+#include "platform/posix/curl_update_transport.hpp"
+#include "platform/posix/update_tools.hpp"
+#include "platform/posix/updater.hpp"
+
+namespace {
+
+using namespace dicewick::platform::posix;
+using dicewick::platform::AvailableUpdate;
+using dicewick::platform::UpdateRequest;
+using dicewick::Result;
+using dicewick::platform::posix::CurlTransportOptions;
+using dicewick::platform::posix::CurlUpdateTransport;
+using updates_test::run_tool;
+using updates_test::ScratchFolder;
+using updates_test::SigningKey;
+namespace fs = std::filesystem;
+
+const std::string kOldProgram = "the running program, version 1.0.1\n";
+const std::string kNewProgram = "the new program, version 1.0.2\n";
+
+// A certificate authority and a server certificate for 127.0.0.1.
+bool make_certificates(const ScratchFolder& folder) {
+  const std::string dir = folder.path().string();
+  updates_test::write_file(folder / "server.ext", "subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n");
+  return run_tool({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                   "-keyout", dir + "/ca.key", "-out", dir + "/ca.pem", "-days", "2", "-subj", "/CN=Dicewick test CA",
+                   "-addext", "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign"}) &&
+         run_tool({"openssl", "req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
+                   dir + "/server.key", "-out", dir + "/server.csr", "-subj", "/CN=127.0.0.1"}) &&
+         run_tool({"openssl", "x509", "-req", "-in", dir + "/server.csr", "-CA", dir + "/ca.pem", "-CAkey",
+                   dir + "/ca.key", "-CAcreateserial", "-out", dir + "/server.pem", "-days", "2", "-extfile",
+                   dir + "/server.ext"});
+}
+
+// A listener that takes connections and never says a word.
+class SilentServer {
+ public:
+  SilentServer() {
+    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    if (bind(fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(fd_, 8) != 0 ||
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+      std::abort();
+    }
+    port_ = ntohs(address.sin_port);
+  }
+  ~SilentServer() { close(fd_); }
+  int port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
+
+class HttpsUpdatesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!key.made()) GTEST_SKIP() << "the minisign tool is not installed";
+    ASSERT_TRUE(make_certificates(folder));
+    fs::create_directories(folder / "app");
+    updates_test::write_file(program, kOldProgram);
+    updates_test::write_file(folder / "package", kNewProgram);
+
+    server = std::make_unique<httplib::SSLServer>((folder / "server.pem").c_str(), (folder / "server.key").c_str());
+    ASSERT_TRUE(server->is_valid());
+    server->Get("/updates/latest.json", [this](const httplib::Request&, httplib::Response& response) {
+      std::lock_guard lock(mutex);
+      response.set_content(manifest, "application/json");
+    });
+    server->Get("/packages/(\\d+)", [this](const httplib::Request& request, httplib::Response& response) {
+      response.status = std::stoi(request.matches[1]);
+      response.set_content(response.status == 200 ? kNewProgram : "no package here", "application/octet-stream");
+    });
+    server->Get("/big", [](const httplib::Request&, httplib::Response& response) {
+      response.set_content(std::string(64 * 1024, 'x'), "application/octet-stream");
+    });
+    server->Get("/moved", [this](const httplib::Request&, httplib::Response& response) {
+      response.set_redirect(base() + "/updates/latest.json");
+    });
+    server->Get("/to-http", [this](const httplib::Request&, httplib::Response& response) {
+      response.set_redirect("http://127.0.0.1:" + std::to_string(plain_port) + "/updates/latest.json");
+    });
+    port = server->bind_to_any_port("127.0.0.1");
+    ASSERT_GT(port, 0);
+    thread = std::thread([this] { server->listen_after_bind(); });
+
+    plain.Get("/updates/latest.json", [this](const httplib::Request&, httplib::Response& response) {
+      ++plain_requests;
+      std::lock_guard lock(mutex);
+      response.set_content(manifest, "application/json");
+    });
+    plain_port = plain.bind_to_any_port("127.0.0.1");
+    plain_thread = std::thread([this] { plain.listen_after_bind(); });
+    while (!server->is_running() || !plain.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+
+  void TearDown() override {
+    if (server) server->stop();
+    plain.stop();
+    if (thread.joinable()) thread.join();
+    if (plain_thread.joinable()) plain_thread.join();
+  }
+
+  std::string base() const { return "https://127.0.0.1:" + std::to_string(port); }
+
+  void offer_version(const std::string& version, const std::string& package_path = "/packages/200") {
+    const std::string signature = key.sign_base64(folder / "package", "version:" + version);
+    std::lock_guard lock(mutex);
+    manifest = R"({"version":")" + version + R"(","platforms":{"linux-x86_64":{"url":")" + base() + package_path +
+               R"(","signature":")" + signature + R"("}}})";
+  }
+
+  PosixUpdater make_updater(bool trust_test_ca = true, std::uint64_t package_cap = 1024 * 1024) {
+    CurlTransportOptions transport;
+    transport.user_agent = "Dicewick/1.0.1";
+    if (trust_test_ca) transport.ca_file = (folder / "ca.pem").string();
+    UpdaterOptions options;
+    options.running_version = "1.0.1";
+    options.program_path = program.string();
+    options.package_limits.max_bytes = package_cap;
+    return PosixUpdater(std::make_shared<CurlUpdateTransport>(transport), key.public_key_base64(), options);
+  }
+
+  Result<std::optional<AvailableUpdate>> check(PosixUpdater& updater, const std::string& path = "/updates/latest.json") {
+    return updater.check(UpdateRequest{base() + path, "", std::chrono::seconds(10)});
+  }
+
+  std::vector<std::string> app_files() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder / "app")) names.push_back(entry.path().filename().string());
+    return names;
+  }
+
+  ScratchFolder folder;
+  SigningKey key{folder.path()};
+  fs::path program = folder / "app" / "dicewick";
+  std::unique_ptr<httplib::SSLServer> server;
+  httplib::Server plain;
+  std::thread thread, plain_thread;
+  int port = 0, plain_port = 0;
+  std::atomic<int> plain_requests{0};
+  std::mutex mutex;
+  std::string manifest;
+};
+
+TEST_F(HttpsUpdatesTest, ChecksFindOnlyNewerVersions) {
+  auto updater = make_updater();
+  struct Case {
+    const char* version;
+    bool offered;
+  } cases[] = {{"1.0.2", true}, {"1.0.1", false}, {"1.0.0", false}, {"1.0.1-rc.2", false}, {"one", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.version);
+    offer_version(c.version);
+    auto found = check(updater);
+    ASSERT_TRUE(found.ok()) << found.error().message;
+    EXPECT_EQ(found.value().has_value(), c.offered);
+  }
+  {
+    std::lock_guard lock(mutex);
+    manifest = R"({"version":"1.0.2","platforms":)";
+  }
+  EXPECT_FALSE(check(updater).ok()) << "a manifest cut short";
+}
+
+TEST_F(HttpsUpdatesTest, InstallsTheSignedPackage) {
+  offer_version("1.0.2");
+  auto updater = make_updater();
+  auto found = check(updater);
+  ASSERT_TRUE(found.ok() && found.value().has_value());
+  auto installed = updater.download_and_install(*found.value());
+  ASSERT_TRUE(installed.ok()) << installed.error().message;
+  EXPECT_EQ(updates_test::read_file(program), kNewProgram);
+  EXPECT_EQ(app_files(), std::vector<std::string>{"dicewick"});
+}
+
+TEST_F(HttpsUpdatesTest, FailedDownloadsLeaveTheProgramAlone) {
+  struct Case {
+    const char* path;
+    const char* failure;
+  } cases[] = {{"/packages/404", "Download request failed with status: 404"},
+               {"/packages/500", "Download request failed with status: 500"},
+               {"/big", "the download is larger than 4096 bytes"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    offer_version("1.0.2", c.path);
+    auto updater = make_updater(true, 4096);
+    auto found = check(updater);
+    ASSERT_TRUE(found.ok() && found.value().has_value());
+    auto installed = updater.download_and_install(*found.value());
+    ASSERT_FALSE(installed.ok());
+    EXPECT_EQ(installed.error().message, c.failure);
+    EXPECT_EQ(updates_test::read_file(program), kOldProgram);
+    EXPECT_EQ(app_files(), std::vector<std::string>{"dicewick"});
+  }
+}
+
+TEST_F(HttpsUpdatesTest, RedirectsStayOnHttps) {
+  offer_version("1.0.2");
+  auto updater = make_updater();
+  auto followed = check(updater, "/moved");
+  ASSERT_TRUE(followed.ok()) << followed.error().message;
+  EXPECT_TRUE(followed.value().has_value());
+
+  EXPECT_FALSE(check(updater, "/to-http").ok());
+  EXPECT_EQ(plain_requests.load(), 0);
+}
+
+TEST_F(HttpsUpdatesTest, AServerWithoutTheTrustedCertificateIsRefused) {
+  offer_version("1.0.2");
+  auto updater = make_updater(/*trust_test_ca=*/false);
+  EXPECT_FALSE(check(updater).ok());
+}
+
+TEST_F(HttpsUpdatesTest, AServerThatNeverAnswersEndsAtTheLimit) {
+  SilentServer silent;
+  auto updater = make_updater();
+  const auto started = std::chrono::steady_clock::now();
+  auto found = updater.check(UpdateRequest{"https://127.0.0.1:" + std::to_string(silent.port()) + "/updates/latest.json",
+                                           "", std::chrono::milliseconds(1500)});
+  const auto took = std::chrono::steady_clock::now() - started;
+  EXPECT_FALSE(found.ok());
+  EXPECT_GE(took, std::chrono::milliseconds(1400));
+  EXPECT_LT(took, std::chrono::seconds(10));
+}
+
+}  // namespace

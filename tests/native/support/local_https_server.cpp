@@ -1,0 +1,225 @@
+#include "support/local_https_server.hpp"
+
+#include <netinet/in.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace dicewick::testing {
+
+namespace {
+
+bool run_quietly(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+
+std::string lower(std::string text) {
+  for (auto& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  return text;
+}
+
+const char* reason_of(int status) {
+  switch (status) {
+    case 200: return "OK";
+    case 204: return "No Content";
+    case 301: return "Moved Permanently";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 429: return "Too Many Requests";
+    case 500: return "Internal Server Error";
+    default: return "Status";
+  }
+}
+
+}  // namespace
+
+TestCertificates::~TestCertificates() {
+  std::error_code ignored;
+  if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
+}
+
+std::shared_ptr<TestCertificates> TestCertificates::make() {
+  auto made = std::make_shared<TestCertificates>();
+  char pattern[] = "/tmp/dicewick-test-ca-XXXXXX";
+  if (!mkdtemp(pattern)) return made;
+  made->folder = pattern;
+  const std::string dir = made->folder;
+  {
+    std::ofstream ext(dir + "/server.ext");
+    ext << "basicConstraints=CA:FALSE\nkeyUsage=digitalSignature,keyEncipherment\n"
+           "extendedKeyUsage=serverAuth\nsubjectAltName=DNS:discord.com,DNS:discordapp.com\n";
+  }
+  const std::string ec = " -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes";
+  const bool ok =
+      run_quietly("openssl req -x509" + ec + " -keyout " + dir + "/ca.key -out " + dir +
+                  "/ca.pem -days 2 -subj '/CN=Dicewick test CA' -addext basicConstraints=critical,CA:TRUE"
+                  " -addext keyUsage=critical,keyCertSign,cRLSign") &&
+      run_quietly("openssl req" + ec + " -keyout " + dir + "/server.key -out " + dir +
+                  "/server.csr -subj /CN=discord.com") &&
+      run_quietly("openssl x509 -req -in " + dir + "/server.csr -CA " + dir + "/ca.pem -CAkey " + dir +
+                  "/ca.key -CAcreateserial -days 2 -extfile " + dir + "/server.ext -out " + dir + "/server.pem");
+  if (ok) {
+    made->ca_file = dir + "/ca.pem";
+    made->cert_file = dir + "/server.pem";
+    made->key_file = dir + "/server.key";
+  }
+  return made;
+}
+
+LocalHttpsServer::LocalHttpsServer(std::shared_ptr<TestCertificates> certificates)
+    : certificates_(std::move(certificates)) {
+  if (certificates_->cert_file.empty()) return;
+  SSL_CTX* context = SSL_CTX_new(TLS_server_method());
+  if (!context) return;
+  context_ = context;
+  if (SSL_CTX_use_certificate_file(context, certificates_->cert_file.c_str(), SSL_FILETYPE_PEM) != 1 ||
+      SSL_CTX_use_PrivateKey_file(context, certificates_->key_file.c_str(), SSL_FILETYPE_PEM) != 1)
+    return;
+  listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (listener_ < 0) return;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener_, 64) != 0 ||
+      getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+    return;
+  port_ = ntohs(address.sin_port);
+  acceptor_ = std::thread([this] { accept_loop(); });
+}
+
+LocalHttpsServer::~LocalHttpsServer() {
+  stopping_ = true;
+  stop_cv_.notify_all();
+  if (acceptor_.joinable()) acceptor_.join();
+  std::vector<std::thread> workers;
+  {
+    std::lock_guard lock(mutex_);
+    workers.swap(workers_);
+  }
+  for (auto& worker : workers) worker.join();
+  if (listener_ >= 0) close(listener_);
+  if (context_) SSL_CTX_free(static_cast<SSL_CTX*>(context_));
+}
+
+void LocalHttpsServer::script(std::vector<ScriptedReply> replies) {
+  std::lock_guard lock(mutex_);
+  script_.assign(replies.begin(), replies.end());
+}
+
+void LocalHttpsServer::set_fallback(ScriptedReply reply) {
+  std::lock_guard lock(mutex_);
+  fallback_ = std::move(reply);
+}
+
+std::vector<std::string> LocalHttpsServer::requests() const {
+  std::lock_guard lock(mutex_);
+  return requests_;
+}
+
+ScriptedReply LocalHttpsServer::next_reply() {
+  std::lock_guard lock(mutex_);
+  if (script_.empty()) return fallback_;
+  ScriptedReply reply = script_.front();
+  script_.pop_front();
+  return reply;
+}
+
+void LocalHttpsServer::accept_loop() {
+  while (!stopping_) {
+    pollfd waiting{listener_, POLLIN, 0};
+    if (poll(&waiting, 1, 50) <= 0) continue;
+    const int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (client < 0) continue;
+    ++connections_;
+    std::lock_guard lock(mutex_);
+    workers_.emplace_back([this, client] { serve(client); });
+  }
+}
+
+void LocalHttpsServer::serve(int client) {
+  timeval limit{10, 0};
+  setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  SSL* ssl = SSL_new(static_cast<SSL_CTX*>(context_));
+  SSL_set_fd(ssl, client);
+  std::string raw;
+  bool complete = false;
+  if (SSL_accept(ssl) == 1) {
+    char buffer[4096];
+    std::size_t wanted = std::string::npos;
+    while (!complete) {
+      const int got = SSL_read(ssl, buffer, sizeof buffer);
+      if (got <= 0) break;
+      raw.append(buffer, static_cast<std::size_t>(got));
+      const auto head_end = raw.find("\r\n\r\n");
+      if (head_end == std::string::npos) continue;
+      if (wanted == std::string::npos) {
+        const auto parsed = parse_request(raw.substr(0, head_end + 4));
+        const std::string* length = parsed.header("content-length");
+        wanted = head_end + 4 + (length ? std::stoul(*length) : 0);
+      }
+      complete = raw.size() >= wanted;
+    }
+  }
+  if (complete) {
+    {
+      std::lock_guard lock(mutex_);
+      requests_.push_back(raw);
+    }
+    const ScriptedReply reply = next_reply();
+    if (reply.silent) {
+      std::unique_lock lock(mutex_);
+      stop_cv_.wait(lock, [&] { return stopping_.load(); });
+    } else {
+      std::string answer = "HTTP/1.1 " + std::to_string(reply.status) + " " + reason_of(reply.status) + "\r\n";
+      for (const auto& [name, value] : reply.headers) answer += name + ": " + value + "\r\n";
+      answer += "Content-Length: " + std::to_string(reply.body.size()) + "\r\nConnection: close\r\n\r\n" + reply.body;
+      SSL_write(ssl, answer.data(), static_cast<int>(answer.size()));
+      SSL_shutdown(ssl);
+    }
+  }
+  SSL_free(ssl);
+  close(client);
+}
+
+const std::string* ParsedRequest::header(const std::string& name) const {
+  for (const auto& [key, value] : headers) {
+    if (lower(key) == lower(name)) return &value;
+  }
+  return nullptr;
+}
+
+ParsedRequest parse_request(const std::string& raw) {
+  ParsedRequest parsed;
+  const auto head_end = raw.find("\r\n\r\n");
+  const std::string head = raw.substr(0, head_end);
+  parsed.body = head_end == std::string::npos ? "" : raw.substr(head_end + 4);
+  std::size_t start = 0;
+  bool first = true;
+  while (start <= head.size()) {
+    auto end = head.find("\r\n", start);
+    if (end == std::string::npos) end = head.size();
+    const std::string line = head.substr(start, end - start);
+    if (first) {
+      parsed.request_line = line;
+      first = false;
+    } else if (const auto colon = line.find(':'); colon != std::string::npos) {
+      std::string value = line.substr(colon + 1);
+      while (!value.empty() && value.front() == ' ') value.erase(0, 1);
+      parsed.headers.emplace_back(line.substr(0, colon), value);
+    }
+    start = end + 2;
+  }
+  return parsed;
+}
+
+}  // namespace dicewick::testing

@@ -1,0 +1,89 @@
+#pragma once
+// A small HTTPS server on 127.0.0.1 for tests and benchmarks, standing in for
+// Discord: a certificate authority made at test time, a server certificate
+// for Discord's webhook hosts, the raw bytes of every request, and scripted
+// answers (or none at all).
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace dicewick::testing {
+
+// Files in a fresh temporary folder, removed with the object.
+struct TestCertificates {
+  std::string folder;
+  std::string ca_file;
+  std::string cert_file;
+  std::string key_file;
+  ~TestCertificates();
+  // A CA and a server certificate for discord.com and discordapp.com. Empty
+  // paths when openssl failed.
+  static std::shared_ptr<TestCertificates> make();
+};
+
+struct ScriptedReply {
+  ScriptedReply(int status_code = 204, std::vector<std::pair<std::string, std::string>> reply_headers = {},
+                std::string reply_body = {}, bool never_answer = false)
+      : status(status_code), headers(std::move(reply_headers)), body(std::move(reply_body)), silent(never_answer) {}
+  int status = 204;
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;
+  bool silent = false;  // read the request, then never answer
+};
+
+class LocalHttpsServer {
+ public:
+  explicit LocalHttpsServer(std::shared_ptr<TestCertificates> certificates);
+  ~LocalHttpsServer();
+  LocalHttpsServer(const LocalHttpsServer&) = delete;
+  LocalHttpsServer& operator=(const LocalHttpsServer&) = delete;
+
+  bool running() const { return port_ != 0; }
+  int port() const { return port_; }
+  const TestCertificates& certificates() const { return *certificates_; }
+
+  // Answers in order; once they are used up, every request gets `fallback`.
+  void script(std::vector<ScriptedReply> replies);
+  void set_fallback(ScriptedReply reply);
+  // The raw bytes of each complete request received, oldest first.
+  std::vector<std::string> requests() const;
+  std::size_t connections() const { return connections_.load(); }
+
+ private:
+  void accept_loop();
+  void serve(int socket);
+  ScriptedReply next_reply();
+
+  std::shared_ptr<TestCertificates> certificates_;
+  void* context_ = nullptr;  // SSL_CTX
+  int listener_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stopping_{false};
+  std::atomic<std::size_t> connections_{0};
+  mutable std::mutex mutex_;
+  std::condition_variable stop_cv_;
+  std::deque<ScriptedReply> script_;
+  ScriptedReply fallback_;
+  std::vector<std::string> requests_;
+  std::vector<std::thread> workers_;
+  std::thread acceptor_;
+};
+
+// The parts of a raw HTTP/1.1 request.
+struct ParsedRequest {
+  std::string request_line;
+  std::vector<std::pair<std::string, std::string>> headers;  // as sent
+  std::string body;
+  // First header of that name (case-insensitive), or nothing.
+  const std::string* header(const std::string& name) const;
+};
+ParsedRequest parse_request(const std::string& raw);
+
+}  // namespace dicewick::testing
