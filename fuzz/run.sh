@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (clang, address + undefined-behaviour
 # sanitizers) and runs each for a bounded time: the stored-record readers,
-# the roll link grammar, the dice expression check and the update
-# server's manifest and signatures. A finding is kept in
+# the roll link grammar, the dice expression check, the update server's
+# manifest and signatures, the webhook link check, the shared roll's reader,
+# and the argument road of every registered command (body bytes and command
+# name to the command). A finding is kept in
 # fuzz/findings/. Ends with "fuzz: N passed, N failed" and a non-zero exit
 # code when anything was found or a target does not build.
 #
@@ -29,6 +31,7 @@ targets=(
   "parse_link_request -timeout=5 -max_len=2048"
   "webhook_link -timeout=5 -max_len=1024"
   "rolled_dice -timeout=5 -max_len=8192"
+  "channel_calls -timeout=10 -rss_limit_mb=2048 -max_len=262144"
   "update_readers -timeout=5 -max_len=16384"
 )
 

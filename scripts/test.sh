@@ -128,7 +128,7 @@ if wanted e2e && [ -f "$root/tests/e2e/run.py" ]; then
 fi
 
 if wanted fuzz && [ -f "$root/fuzz/run.sh" ] && command -v clang++ >/dev/null; then
-  echo "[test] fuzzing the stored-record readers, the link grammar and the dice expression check"
+  echo "[test] fuzzing the stored-record readers, the link grammar, the dice expression check and the command road"
   log="$logs/fuzz.log"
   timeout 900 bash "$root/fuzz/run.sh" --seconds "${DICEWICK_FUZZ_SECONDS:-20}" --build-dir "$build_dir-fuzz" </dev/null 2>&1 | tee "$log"
   code="${PIPESTATUS[0]}"

@@ -38,6 +38,8 @@ Status setup_app(App& app, SetupInputs inputs) {
     if (auto shown = shell::popover::show_popover_window(app); !shown) return shown;
   }
 
+  // A write cut short by a kill leaves its temporary file; start clean.
+  (void)persist::remove_stale_temporaries(app);
   std::string shortcut = kDefaultMainShortcut;
   std::vector<persist::Favorite> favorites;
   if (auto stored = persist::load_stored_state(app)) {

@@ -21,10 +21,13 @@ namespace {
 // last value, as nlohmann does, unless repeated keys are refused.
 class StrictJsonBuilder {
  public:
-  StrictJsonBuilder(Json& root, RepeatedKeys repeated) : root_(root), repeated_(repeated) {}
+  StrictJsonBuilder(Json& root, RepeatedKeys repeated, std::size_t max_depth)
+      : root_(root), repeated_(repeated), max_depth_(max_depth) {}
 
   // The first key found twice in one object, when those are refused.
   const std::optional<std::string>& repeated_key() const { return repeated_key_; }
+  // Whether the text nested deeper than allowed.
+  bool too_deep() const { return too_deep_; }
 
   bool null() { return put(nullptr); }
   bool boolean(bool value) { return put(value); }
@@ -35,6 +38,7 @@ class StrictJsonBuilder {
   bool binary(Json::binary_t&) { return false; }  // not produced by JSON text
 
   bool start_object(std::size_t) {
+    if (!may_open()) return false;
     open_.push_back(Frame{place(Json::object()), true, {}, {}});
     return true;
   }
@@ -61,6 +65,7 @@ class StrictJsonBuilder {
     return true;
   }
   bool start_array(std::size_t) {
+    if (!may_open()) return false;
     open_.push_back(Frame{place(Json::array()), false, {}, {}});
     return true;
   }
@@ -102,10 +107,16 @@ class StrictJsonBuilder {
     place(std::move(value));
     return true;
   }
+  bool may_open() {
+    if (max_depth_ != kAnyDepth && open_.size() >= max_depth_) too_deep_ = true;
+    return !too_deep_;
+  }
 
   Json& root_;
   RepeatedKeys repeated_;
+  std::size_t max_depth_;
   std::optional<std::string> repeated_key_;
+  bool too_deep_ = false;
   std::vector<Frame> open_;
   Json* next_member_ = nullptr;
 };
@@ -114,16 +125,21 @@ class StrictJsonBuilder {
 
 std::string duplicate_field_text(std::string_view key) { return "duplicate field `" + std::string(key) + "`"; }
 
-Result<Json> parse_json_strict(std::string_view bytes, RepeatedKeys repeated) {
+std::string too_deep_text(std::size_t max_depth) {
+  return "nested more than " + std::to_string(max_depth) + " levels deep";
+}
+
+Result<Json> parse_json_strict(std::string_view bytes, RepeatedKeys repeated, std::size_t max_depth) {
   // nlohmann skips a leading byte-order mark on its own and stops at a NUL
   // byte as if the text ended there; both must make the text unreadable.
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") return make_error("the text begins with a byte-order mark");
   if (bytes.find('\0') != std::string_view::npos) return make_error("the text holds a NUL byte");
   Json value;
-  StrictJsonBuilder builder(value, repeated);
+  StrictJsonBuilder builder(value, repeated, max_depth);
   const bool parsed = Json::sax_parse(bytes.begin(), bytes.end(), &builder, nlohmann::detail::input_format_t::json,
                                       /*strict=*/true, /*ignore_comments=*/false);
   if (builder.repeated_key()) return make_error(duplicate_field_text(*builder.repeated_key()));
+  if (builder.too_deep()) return make_error(too_deep_text(max_depth));
   if (!parsed) return make_error("not JSON text");
   return value;
 }

@@ -26,10 +26,19 @@ enum class RepeatedKeys { KeepLast, Refuse, RefuseAtTop };
 // The text of the error for a repeated key: "duplicate field `<key>`".
 std::string duplicate_field_text(std::string_view key);
 
+// No limit on how deeply arrays and objects nest.
+inline constexpr std::size_t kAnyDepth = 0;
+
+// The text of the error for nesting beyond `max_depth`.
+std::string too_deep_text(std::size_t max_depth);
+
 // Strict JSON text: one value, only JSON white space around it; a byte-order
 // mark, a NUL byte, comments, trailing commas, invalid UTF-8 and lone
-// surrogates refused. Any depth of nesting is read without recursion.
-Result<Json> parse_json_strict(std::string_view bytes, RepeatedKeys repeated = RepeatedKeys::KeepLast);
+// surrogates refused. Any depth of nesting is read without recursion; with a
+// `max_depth`, text that opens more arrays and objects inside each other is
+// refused while it is read, before any value that deep is built.
+Result<Json> parse_json_strict(std::string_view bytes, RepeatedKeys repeated = RepeatedKeys::KeepLast,
+                               std::size_t max_depth = kAnyDepth);
 
 // Sets object[key] to value. Unlike operator[], adding a member never copies
 // the members already there (they may nest deeply).

@@ -105,11 +105,11 @@ ReadOutcome read_whole_file(const fs::path& folder, std::string_view name) {
 Status replace_file(const fs::path& folder, std::string_view name, std::string_view bytes, AtomicWrite style) {
   if (auto made = create_folders(folder); !made) return made;
   const fs::path target = folder / std::string(name);
-  const fs::path temporary = folder / (std::string(name) + ".tmp");
+  const fs::path temporary = folder / temporary_name(name);
   const bool media = style == AtomicWrite::Media;
 
   if (media) {
-    if (auto removed = remove_file_if_present(folder, std::string(name) + ".tmp"); !removed) return removed;
+    if (auto removed = remove_file_if_present(folder, temporary_name(name)); !removed) return removed;
   }
   // O_NOFOLLOW: a link planted at the temporary name must not make us
   // truncate or write the file it points to.
@@ -128,6 +128,21 @@ Status replace_file(const fs::path& folder, std::string_view name, std::string_v
   fd.close();
   flush_folder(folder);
   return {};
+}
+
+std::string temporary_name(std::string_view name) { return std::string(name) + ".tmp"; }
+
+std::vector<std::string> remove_stale_temporaries(const fs::path& folder, const std::vector<std::string_view>& names) {
+  std::vector<std::string> removed;
+  for (std::string_view name : names) {
+    const std::string temporary = temporary_name(name);
+    const fs::path path = folder / temporary;
+    // lstat and unlink look at the name itself, never at a link's target.
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) continue;
+    if (::unlink(path.c_str()) == 0) removed.push_back(temporary);
+  }
+  return removed;
 }
 
 Status remove_file_if_present(const fs::path& folder, std::string_view name) {

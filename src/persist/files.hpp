@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/posix_io.hpp"
 #include "base/result.hpp"
@@ -46,6 +47,16 @@ inline Status write_file_atomically(const std::filesystem::path& folder, std::st
                                     std::string_view bytes) {
   return replace_file(folder, name, bytes, AtomicWrite::Media);
 }
+
+// The temporary file beside `name` that a write goes through: name + ".tmp".
+std::string temporary_name(std::string_view name);
+
+// Removes the temporary files that writes of `names` left behind when the
+// process was killed during them. Only those exact names are touched, and
+// never what a link there points to (the link itself goes); a folder of
+// such a name stays. Answers the names removed.
+std::vector<std::string> remove_stale_temporaries(const std::filesystem::path& folder,
+                                                  const std::vector<std::string_view>& names);
 
 // Deletes folder/name; a file that is not there is success.
 Status remove_file_if_present(const std::filesystem::path& folder, std::string_view name);

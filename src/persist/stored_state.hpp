@@ -44,6 +44,13 @@ bool is_valid_last_custom(const LastCustom& roll);
 // Fails only when the folder cannot be determined.
 Result<StoredState> load_stored_state(App& app);
 
+// Start-up, before anything is read or written: removes the temporary files
+// that writes of the stored files left when the process was killed during
+// them (favorites.json.tmp, settings.json.tmp, tray-image.jpg.tmp,
+// natural-20-sound.tmp, natural-1-sound.tmp). Answers the names removed;
+// nothing when the folder cannot be determined.
+std::vector<std::string> remove_stale_temporaries(App& app);
+
 // Start-up hands the files its load set aside to the first load_state.
 void set_startup_recovered(App& app, std::vector<std::string> files);
 

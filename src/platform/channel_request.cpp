@@ -1,5 +1,6 @@
 #include "platform/channel_request.hpp"
 
+#include "base/json.hpp"
 #include "base/text/ascii.hpp"
 #include "base/text/utf8.hpp"
 
@@ -52,11 +53,19 @@ Result<platform::Call> read_call(std::string_view path, std::map<std::string, st
   call.name = std::move(*name);
   auto type = headers.find("content-type");
   if (type != headers.end() && is_json_type(type->second)) {
-    Json args = body.empty() ? Json::object() : Json::parse(body, nullptr, false);
-    if (args.is_discarded() || !args.is_object()) {
-      return make_error("invalid args: the argument body is not a JSON object");
+    if (!body.empty()) {
+      // The one way from body bytes to arguments: read with the depth bound,
+      // so that nothing deeper is ever built, copied or walked.
+      auto args = parse_json_strict(body, RepeatedKeys::KeepLast, kMaxArgumentDepth);
+      if (!args) {
+        if (args.error().message == too_deep_text(kMaxArgumentDepth)) {
+          return make_error("invalid args: the argument body is " + args.error().message);
+        }
+        return make_error(kBodyNotAnObject);
+      }
+      if (!args.value().is_object()) return make_error(kBodyNotAnObject);
+      call.args = std::move(args).value();
     }
-    call.args = std::move(args);
     call.args_text = std::move(body);
   } else {
     call.raw_body = std::move(body);

@@ -275,10 +275,11 @@ class Context:
     """What a case gets: the X stack, the binary, fresh folders, helpers.
     Everything a case starts through it is stopped when the case ends."""
 
-    def __init__(self, name, binary, xstack, artifacts):
+    def __init__(self, name, binary, xstack, artifacts, sound=None):
         self.name = name
         self.binary = binary
         self.x = xstack
+        self.sound = sound  # the run's sound server (sound.SoundServer), or None
         self.artifacts = artifacts
         self.root = tempfile.mkdtemp(prefix=f"dicewick-e2e-{name}-")
         self.home = os.path.join(self.root, "home")
@@ -292,8 +293,10 @@ class Context:
     def env(self, **extra):
         """The program's environment: this case's own home and XDG folders."""
         env = {key: value for key, value in os.environ.items()
-               if not key.startswith(("XDG_", "DICEWICK_", "WEBKIT_"))}
+               if not key.startswith(("XDG_", "DICEWICK_", "WEBKIT_", "PULSE_"))}
         env.update(self.x.env())
+        if self.sound is not None:
+            env.update(self.sound.env())
         env.update({
             "HOME": self.home,
             "XDG_RUNTIME_DIR": self.runtime,
@@ -448,12 +451,6 @@ def click(ctx, driver, selector, timeout=10):
     ctx.x.xdotool("mousemove", x, y, "click", "1")
 
 
-def quit_from_tray(ctx):
-    """Quits through the tray menu, as a person would."""
-    click_menu_item(ctx, open_tray_menu(ctx, ctx.wait_for_icon()), "Quit")
-    wait_until(lambda: not ctx.x.tray_icons(), 15, "the program to quit and leave the tray")
-
-
 def small_jpeg(size, orientation=None):
     """A red JPEG; with an orientation, an Exif block carrying it after the JFIF header."""
     done = subprocess.run(["convert", "-size", size, "xc:#c01818", "-quality", "90", "jpg:-"],
@@ -503,6 +500,16 @@ def start_and_wait_for_icon(ctx, *args):
     if not program.running():
         raise CaseFailure(f"the program ended at start with code {program.process.returncode}")
     return program
+
+
+def whole_number(text):
+    return int(text) if re.fullmatch(r"\d+", text or "") else None
+
+
+def quit_from_tray(ctx):
+    """Quits through the tray menu, as a person would."""
+    click_menu_item(ctx, open_tray_menu(ctx, ctx.wait_for_icon()), "Quit")
+    wait_until(lambda: not ctx.x.tray_icons(), 15, "the program to quit and leave the tray")
 
 
 # Calls a command the way the page's transport does: one POST per call to the channel.

@@ -23,6 +23,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 import harness  # noqa: E402
+import sound  # noqa: E402
 
 REQUIRED_TOOLS = ["Xvfb", "openbox", "trayer", "xdotool", "xwininfo", "xprop", "import", "dbus-run-session"]
 
@@ -74,6 +75,7 @@ def main():
 
     artifacts = tempfile.mkdtemp(prefix="dicewick-e2e-artifacts-")
     xstack = harness.XStack(artifacts)
+    sound_server = sound.SoundServer(artifacts)
     keyring = harness.Keyring()
     passed = failed = skipped = 0
     try:
@@ -86,8 +88,15 @@ def main():
             print(f"e2e: 0 passed, {len(selected)} failed, 0 skipped")
             return 1
         print(f"[e2e] X server {xstack.display}, artifacts in {artifacts}", flush=True)
+        # The program's sounds go to a null sink of a sound server of this run; a case that
+        # listens fails when there is none.
+        try:
+            sound_server.start()
+        except sound.SoundServerError as error:
+            sound_server = None
+            print(f"[e2e] no sound server: {error}", flush=True)
         for name, function in selected:
-            ctx = harness.Context(name, binary, xstack, artifacts)
+            ctx = harness.Context(name, binary, xstack, artifacts, sound=sound_server)
             started = time.monotonic()
             try:
                 function(ctx)
@@ -110,6 +119,8 @@ def main():
             finally:
                 ctx.close()
     finally:
+        if sound_server is not None:
+            sound_server.stop()
         keyring.stop()
         xstack.stop()
         if failed == 0:

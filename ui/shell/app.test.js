@@ -13,6 +13,9 @@ import { useDiceStore } from '../stores/dice.js'
 import { useAppearanceStore } from '../stores/appearance.js'
 import { useShareStore } from '../stores/share.js'
 import { useUpdatesStore } from '../stores/updates.js'
+import { useSoundsStore } from '../stores/sounds.js'
+import { createRollSounds, soundPlayer } from '../sounds/index.js'
+import { createRollSounds as realRollSounds } from '../sounds/cues.js'
 import { performRoll } from '../roll/performRoll.js'
 import { runPerfReport } from '../perf/perfRun.js'
 import { closePicker } from '../picker/guard.js'
@@ -23,6 +26,11 @@ import { viewNames } from '../stores/session.js'
 // The 3D library never finishes loading here, and the performance report is only recorded.
 vi.mock('../dice/diceBox.js', () => ({ createDiceBox: () => new Promise(() => {}) }))
 vi.mock('../perf/perfRun.js', () => ({ runPerfReport: vi.fn(async () => {}) }))
+// The roll sound cues are the real ones, wrapped so a test sees what the shell tells them.
+vi.mock('../sounds/index.js', async (importOriginal) => {
+  const real = await importOriginal()
+  return { ...real, createRollSounds: vi.fn(real.createRollSounds) }
+})
 vi.mock('../picker/guard.js', async (importOriginal) => {
   const real = await importOriginal()
   return { ...real, closePicker: vi.fn(real.closePicker) }
@@ -43,6 +51,23 @@ function record(log, store, names) {
   }
 }
 
+const cueNames = ['rolled', 'thrown', 'landed', 'revealed', 'setVisible', 'mute']
+
+// The shell's cues, each call logged as "cues.<name>" before the real cue runs.
+function recordCues(log) {
+  createRollSounds.mockImplementation((player, switches) => {
+    const cues = realRollSounds(player, switches)
+    for (const name of cueNames) {
+      const cue = cues[name]
+      cues[name] = (...args) => {
+        log.push([`cues.${name}`, ...args])
+        return cue(...args)
+      }
+    }
+    return cues
+  })
+}
+
 // 3D is off unless a test stores it on, so a roll's result shows at once.
 const storedState = (extra = {}) => ({ ...defaultState, threeD: false, ...extra })
 
@@ -61,6 +86,7 @@ function setup({ answers = {}, hold = [] } = {}) {
     appearance: useAppearanceStore(),
     share: useShareStore(),
     updates: useUpdatesStore(),
+    sounds: useSoundsStore(),
   }
   record(log, stores.favorites, ['hydrate'])
   record(log, stores.settings, ['hydrate', 'hydrateLinks'])
@@ -69,6 +95,9 @@ function setup({ answers = {}, hold = [] } = {}) {
   record(log, stores.appearance, ['hydrate', 'clearPreviews', 'loadTrayImage'])
   record(log, stores.share, ['load', 'rolled', 'revealed', 'clearNotice', 'saveNameDraft'])
   record(log, stores.updates, ['launch'])
+  record(log, stores.sounds, ['hydrate', 'preload'])
+  recordCues(log)
+  for (const name of ['unlock', 'close']) vi.spyOn(soundPlayer, name).mockImplementation(() => log.push([`player.${name}`]))
   closePicker.mockClear()
   closePicker.mockImplementation(() => log.push(['closePicker']))
   runPerfReport.mockClear()
@@ -86,6 +115,8 @@ afterEach(() => {
   }
   document.body.innerHTML = ''
   delete document.body.dataset.ready
+  vi.mocked(soundPlayer.unlock).mockRestore()
+  vi.mocked(soundPlayer.close).mockRestore()
 })
 
 const start = async (options) => {
@@ -118,7 +149,7 @@ describe('start sequence', () => {
     const { log, stores, fake } = await start({ answers: { load_state: state } })
     expect(log.map((e) => e[0])).toEqual([
       'favorites.hydrate', 'settings.hydrate', 'settings.hydrateLinks', 'builder.hydrateLastCustom',
-      'dice.hydrate', 'appearance.hydrate',
+      'dice.hydrate', 'appearance.hydrate', 'sounds.hydrate',
       'share.load', 'updates.launch', 'appearance.loadTrayImage',
     ])
     expect(log[0]).toEqual(['favorites.hydrate', state.favorites, ['seed-stealth']])
@@ -127,6 +158,7 @@ describe('start sequence', () => {
     expect(log[3]).toEqual(['builder.hydrateLastCustom', state.lastCustom])
     expect(log[4]).toEqual(['dice.hydrate', true, false])
     expect(log[5]).toEqual(['appearance.hydrate', state.appearance])
+    expect(log[6]).toEqual(['sounds.hydrate', state.sounds])
     expect(stores.favorites.items.map((f) => f.id)).toEqual(['seed-longsword', 'seed-stealth', 'seed-fireball'])
     expect([stores.settings.allowLinks, stores.dice.preference, stores.appearance.diceColor]).toEqual([false, true, 'ruby'])
     expect(stores.dice.status).toBe('loading') // the throw controller was warmed
@@ -153,9 +185,9 @@ describe('start sequence', () => {
     expect(wrapper.find('.status').text()).toBe(statusMessages.recovered)
   })
 
-  it('in performance mode gives up the 3D dice and runs the report instead of the services', async () => {
+  it('in performance mode mutes the sounds, gives up the 3D dice and runs the report instead of the services', async () => {
     const { log, fake } = await start({ answers: { perf_mode: true } })
-    expect(log.map((e) => e[0]).slice(-2)).toEqual(['dice.markUnavailable', 'runPerfReport'])
+    expect(log.map((e) => e[0]).slice(-3)).toEqual(['cues.mute', 'dice.markUnavailable', 'runPerfReport'])
     expect(log.some((e) => e[0] === 'share.load' || e[0] === 'updates.launch' || e[0] === 'appearance.loadTrayImage')).toBe(false)
     const [{ performRoll: roll, sendPerfReport }] = runPerfReport.mock.calls[0]
     expect(roll).toBe(performRoll)
@@ -331,11 +363,13 @@ describe('native events', () => {
     c.log.length = 0
     c.fake.emit('popover-visibility', false)
     expect(c.log.map((e) => e[0])).toEqual([
-      'closePicker', 'appearance.clearPreviews', 'share.clearNotice', 'share.saveNameDraft', 'dice.unwatched',
+      'cues.setVisible', 'closePicker', 'appearance.clearPreviews', 'share.clearNotice', 'share.saveNameDraft',
+      'dice.unwatched',
     ])
+    expect(c.log[0]).toEqual(['cues.setVisible', false])
     c.log.length = 0
     c.fake.emit('popover-visibility', true)
-    expect(c.log.map((e) => e[0])).toEqual(['dice.catchUp'])
+    expect(c.log.map((e) => e[0])).toEqual(['cues.setVisible', 'dice.catchUp', 'sounds.preload'])
     c.log.length = 0
     c.fake.emit('popover-visibility', 'yes')
     expect(c.log).toEqual([])
@@ -409,15 +443,28 @@ describe('native events', () => {
 })
 
 describe('rolls, the live region and the status line', () => {
-  it('tells the dice, then sharing, before rendering, and clears a link message', async () => {
+  it('tells the dice, then the sounds, then sharing, before rendering, and clears a link message', async () => {
     const c = await start()
     c.log.length = 0
     c.session.linkNotUnderstood = true
     await performRoll({ name: '', expression: '1d20', mode: 'normal' }, fixed(20))
     expect(c.session.linkNotUnderstood).toBe(false)
-    expect(c.log.slice(0, 2)).toEqual([
+    expect(c.log.slice(0, 3)).toEqual([
       ['dice.rolled', 1, true, { reducedMotion: false, diceInView: true }],
+      ['cues.rolled', 1, { held: false, natural: 'twenty', dice: 1 }],
       ['share.rolled', 1, c.session.last],
+    ])
+    await nextTick()
+    expect(c.log.filter((e) => e[0].endsWith('.revealed'))).toEqual([['cues.revealed', 1], ['share.revealed', 1]])
+  })
+
+  it('tells the sounds of a held 3D roll and of a roll without dice', async () => {
+    const c = await start({ answers: { load_state: storedState({ threeD: true }) } })
+    await performRoll({ name: '', expression: '2d6', mode: 'normal' }, fixed(1, 1))
+    await performRoll({ name: '', expression: '5', mode: 'normal' }, fixed())
+    expect(c.log.filter((e) => e[0] === 'cues.rolled')).toEqual([
+      ['cues.rolled', 1, { held: true, natural: null, dice: 2 }],
+      ['cues.rolled', 2, { held: false, natural: null, dice: 0 }],
     ])
   })
 
@@ -459,7 +506,7 @@ describe('rolls, the live region and the status line', () => {
   })
 
   it.each([
-    ['favorites'], ['settings'], ['dice'], ['appearance'],
+    ['favorites'], ['settings'], ['dice'], ['appearance'], ['sounds'],
   ])('says so while a save of the %s store failed', async (id) => {
     const c = await start()
     c.stores[id].saveFailed = true
@@ -520,6 +567,23 @@ describe('header, keyboard and the 3D scene', () => {
     document.body.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }))
     await flushPromises()
     expect(c.fake.callsOf('hide_popover')).toHaveLength(1)
+  })
+
+  it('unlocks audio on a gesture only while dice sounds are on, and closes the player when torn down', async () => {
+    const c = await start()
+    c.log.length = 0
+    document.body.dispatchEvent(new Event('pointerdown', { bubbles: true }))
+    document.body.dispatchEvent(new KeyboardEvent('keydown', { key: 'a', bubbles: true }))
+    c.stores.sounds.switches.dice = false
+    document.body.dispatchEvent(new Event('pointerdown', { bubbles: true }))
+    expect(c.log.map((e) => e[0])).toEqual(['player.unlock', 'player.unlock'])
+    c.wrapper.unmount()
+    document.body.dispatchEvent(new Event('pointerdown', { bubbles: true }))
+    c.stores.sounds.switches.dice = true
+    document.body.dispatchEvent(new Event('pointerdown', { bubbles: true }))
+    expect(c.log.map((e) => e[0])).toEqual(['player.unlock', 'player.unlock', 'player.close'])
+    c.fake.restore()
+    current = null
   })
 
   it('lets the dice catch up when the document is shown again', async () => {

@@ -8,8 +8,9 @@ import { createDiceRenderer } from '../dice/diceRenderer.js'
 import { createThrowController } from '../dice/throwController.js'
 import { dieColorKey, sceneHostKey, sceneParkingKey, throwControllerKey } from './keys.js'
 
-// parkingSlot: App's hidden element; setWidth: the popover size's width change for the tiers.
-export function useDiceScene({ parkingSlot, setWidth }) {
+// parkingSlot: App's hidden element; setWidth: the popover size's width change for the tiers;
+// cues: the roll sound cues, told when the dice are thrown and when they come to rest.
+export function useDiceScene({ parkingSlot, setWidth, cues }) {
   const appearance = useAppearanceStore()
 
   const sceneElement = document.createElement('div')
@@ -20,7 +21,14 @@ export function useDiceScene({ parkingSlot, setWidth }) {
   parkingPlace.appendChild(sceneElement)
 
   const renderer = createDiceRenderer(createDiceBox)
-  const throwController = createThrowController({ renderer, host: sceneElement, parking: parkingPlace, setWidth })
+  const throwController = createThrowController({
+    renderer,
+    host: sceneElement,
+    parking: parkingPlace,
+    setWidth,
+    onThrown: (roll, count) => cues.thrown(roll, count),
+    onRest: (roll, count) => cues.landed(roll, count),
+  })
 
   const diceHex = computed(() => appearance.diceHex)
   provide(dieColorKey, diceHex)

@@ -1,11 +1,15 @@
-// App's document listeners: Escape hides the popover unless a component used the key, and a
-// page shown again lets the dice catch up with a reveal its hidden timers ran late for.
+// App's document listeners: Escape hides the popover unless a component used the key, a page shown
+// again lets the dice catch up with a reveal its hidden timers ran late for, and any pointer or key
+// press lets the audio start (the web view may hold a context back until a user gesture).
 import { onBeforeUnmount, onMounted } from 'vue'
 import { useDiceStore } from '../stores/dice.js'
+import { useSoundsStore } from '../stores/sounds.js'
 import { hidePopover } from '../bridge/commands.js'
+import { soundPlayer } from '../sounds/index.js'
 
 export function useDocumentListeners() {
   const dice = useDiceStore()
+  const sounds = useSoundsStore()
 
   function onEscape(event) {
     if (event.key !== 'Escape' || event.defaultPrevented) return
@@ -16,12 +20,22 @@ export function useDocumentListeners() {
     if (document.visibilityState === 'visible') dice.catchUp()
   }
 
+  function onGesture() {
+    if (sounds.switches.dice) soundPlayer.unlock()
+  }
+  const gesture = { capture: true, passive: true }
+
   onMounted(() => {
     document.addEventListener('keydown', onEscape)
     document.addEventListener('visibilitychange', onDocumentVisibility)
+    document.addEventListener('pointerdown', onGesture, gesture)
+    document.addEventListener('keydown', onGesture, gesture)
   })
   onBeforeUnmount(() => {
     document.removeEventListener('keydown', onEscape)
     document.removeEventListener('visibilitychange', onDocumentVisibility)
+    document.removeEventListener('pointerdown', onGesture, gesture)
+    document.removeEventListener('keydown', onGesture, gesture)
+    soundPlayer.close()
   })
 }

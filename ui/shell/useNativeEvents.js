@@ -6,6 +6,7 @@ import { useFavoritesStore } from '../stores/favorites.js'
 import { useDiceStore } from '../stores/dice.js'
 import { useAppearanceStore } from '../stores/appearance.js'
 import { useShareStore } from '../stores/share.js'
+import { useSoundsStore } from '../stores/sounds.js'
 import { onPopoverVisibility, onPendingRoll, onFavoriteShortcutsUnavailable, onNavigate } from '../bridge/events.js'
 import { closePicker } from '../picker/guard.js'
 
@@ -14,19 +15,21 @@ const quietly = (unlisten) =>
     .then(unlisten)
     .catch(() => {})
 
-// pending: usePendingRolls' answer; throwController: the 3D scene's.
-export function useNativeEvents({ pending, throwController }) {
+// pending: usePendingRolls' answer; throwController: the 3D scene's; cues: the roll sound cues.
+export function useNativeEvents({ pending, throwController, cues }) {
   const session = useSessionStore()
   const favorites = useFavoritesStore()
   const dice = useDiceStore()
   const appearance = useAppearanceStore()
   const share = useShareStore()
+  const sounds = useSoundsStore()
 
   let unmounted = false
   const unlisteners = []
 
   function onVisibility(visible) {
     if (typeof visible !== 'boolean') return
+    cues.setVisible(visible)
     if (!visible) {
       closePicker()
       appearance.clearPreviews()
@@ -37,6 +40,8 @@ export function useNativeEvents({ pending, throwController }) {
     if (visible) dice.catchUp()
     else dice.unwatched()
     throwController.setVisible(visible)
+    // The clips are loaded the first time the popover shows with dice sounds on.
+    if (visible) sounds.preload()
   }
 
   function onNavigateTo(view) {

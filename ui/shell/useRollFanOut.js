@@ -1,14 +1,17 @@
-// What follows each roll: the dice store, then sharing, hear of it synchronously, before anything
-// renders; once the result is revealed it is shared and announced through the live region. Texts the session store
+// What follows each roll: the dice store, the roll sound cues, then sharing, hear of it synchronously,
+// before anything renders; once the result is revealed it sounds, is shared and is announced through
+// the live region. Texts the session store
 // speaks are announced there too, emptied first so a repeated text is read again.
 import { nextTick, ref, watch } from 'vue'
 import { useSessionStore } from '../stores/session.js'
 import { useDiceStore } from '../stores/dice.js'
 import { useShareStore } from '../stores/share.js'
 import { spokenResult } from '../roll/resultTexts.js'
+import { naturalKind } from '../sounds/index.js'
 import { systemReducedMotion } from './reducedMotion.js'
 
-export function useRollFanOut() {
+// cues: the roll sound cues.
+export function useRollFanOut({ cues }) {
   const session = useSessionStore()
   const dice = useDiceStore()
   const share = useShareStore()
@@ -24,6 +27,8 @@ export function useRollFanOut() {
         reducedMotion: systemReducedMotion(),
         diceInView: session.view === 'quick' || session.view === 'builder',
       })
+      // The dice store has decided whether the result is held back before the cues ask.
+      cues.rolled(count, { held: dice.heldRoll === count, natural: last ? naturalKind(last) : null, dice: diceCount })
       share.rolled(count, last)
     },
     { flush: 'sync' },
@@ -42,6 +47,7 @@ export function useRollFanOut() {
     ([count, hidden]) => {
       liveText.value = ''
       if (hidden || count === 0) return
+      cues.revealed(count)
       share.revealed(count)
       nextTick(() => {
         if (session.rollCount === count && !dice.resultHidden) liveText.value = session.last ? spokenResult(session.last) : ''

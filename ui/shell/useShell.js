@@ -4,6 +4,8 @@
 import { computed } from 'vue'
 import { useSessionStore } from '../stores/session.js'
 import { useBuilderStore } from '../stores/builder.js'
+import { useSoundsStore } from '../stores/sounds.js'
+import { createRollSounds, soundPlayer } from '../sounds/index.js'
 import { hidePopover } from '../bridge/commands.js'
 import { usePopoverSize, heightLimit } from '../composables/usePopoverSize.js'
 import { viewTable, addingFavoriteTitle } from './viewTable.js'
@@ -19,14 +21,17 @@ import { useStatusLine } from './useStatusLine.js'
 export function useShell({ frame, panel, content, parkingSlot }) {
   const session = useSessionStore()
   const builder = useBuilderStore()
+  const sounds = useSoundsStore()
+  // The roll sound cues read the switches afresh at every cue.
+  const cues = createRollSounds(soundPlayer, () => sounds.switches)
 
   const size = usePopoverSize(frame, panel, content)
-  const { throwController } = useDiceScene({ parkingSlot, setWidth: size.setWidth })
+  const { throwController } = useDiceScene({ parkingSlot, setWidth: size.setWidth, cues })
   useDocumentListeners()
   const pending = usePendingRolls()
-  const { loadFailed, recovered } = useStartSequence({ pending, throwController })
-  useNativeEvents({ pending, throwController })
-  const { liveText } = useRollFanOut()
+  const { loadFailed, recovered } = useStartSequence({ pending, throwController, cues })
+  useNativeEvents({ pending, throwController, cues })
+  const { liveText } = useRollFanOut({ cues })
   const status = useStatusLine({ loadFailed, recovered })
 
   const entry = computed(() => viewTable[session.view] ?? null)

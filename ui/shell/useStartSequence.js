@@ -9,14 +9,16 @@ import { useDiceStore } from '../stores/dice.js'
 import { useAppearanceStore } from '../stores/appearance.js'
 import { useShareStore } from '../stores/share.js'
 import { useUpdatesStore } from '../stores/updates.js'
+import { useSoundsStore } from '../stores/sounds.js'
 import { loadState, getShortcutStatus, isPerfMode, sendPerfReport } from '../bridge/commands.js'
 import { performRoll } from '../roll/performRoll.js'
 import { runPerfReport } from '../perf/perfRun.js'
 import { systemReducedMotion } from './reducedMotion.js'
 import { favoriteTipWanted } from '../favorites/favoriteTip.js'
 
-// pending: usePendingRolls' answer; throwController: the 3D scene's, warmed once the page runs.
-export function useStartSequence({ pending, throwController }) {
+// pending: usePendingRolls' answer; throwController: the 3D scene's, warmed once the page runs;
+// cues: the roll sound cues, muted for good in performance mode.
+export function useStartSequence({ pending, throwController, cues }) {
   const favorites = useFavoritesStore()
   const session = useSessionStore()
   const settings = useSettingsStore()
@@ -25,6 +27,7 @@ export function useStartSequence({ pending, throwController }) {
   const appearance = useAppearanceStore()
   const share = useShareStore()
   const updates = useUpdatesStore()
+  const sounds = useSoundsStore()
 
   const loadFailed = ref(false)
   const recovered = ref(false)
@@ -40,6 +43,7 @@ export function useStartSequence({ pending, throwController }) {
     recovered.value = Array.isArray(stored.recovered) && stored.recovered.length > 0
     dice.hydrate(stored.threeD, systemReducedMotion())
     appearance.hydrate(stored.appearance)
+    sounds.hydrate(stored.sounds)
   }
 
   // Each is started without waiting for the one before.
@@ -51,6 +55,7 @@ export function useStartSequence({ pending, throwController }) {
   }
 
   async function runPerfMode() {
+    cues.mute()
     dice.markUnavailable()
     try {
       await runPerfReport({ performRoll, sendPerfReport })

@@ -6,13 +6,14 @@ import { useSettingsStore } from '../stores/settings.js'
 import { useDiceStore } from '../stores/dice.js'
 import { useAppearanceStore } from '../stores/appearance.js'
 import { useShareStore } from '../stores/share.js'
+import { useSoundsStore } from '../stores/sounds.js'
 import { statusText } from './statusLine.js'
 
 // loadFailed, recovered: the start sequence's refs.
 export function useStatusLine({ loadFailed, recovered }) {
   const session = useSessionStore()
   const share = useShareStore()
-  const savingStores = [useFavoritesStore(), useSettingsStore(), useDiceStore(), useAppearanceStore()]
+  const savingStores = [useFavoritesStore(), useSettingsStore(), useDiceStore(), useAppearanceStore(), useSoundsStore()]
 
   return computed(() =>
     statusText({

@@ -83,7 +83,7 @@ std::vector<std::string> apply_favorite_shortcuts(App& app, FavoriteShortcuts& s
     distinct.push_back(id);
     if (distinct.size() > kFavoriteShortcutLimit) {
       auto it = std::find_if(state.registered.begin(), state.registered.end(),
-                             [&](const Binding& b) { return b.first == id; });
+                             [&wanted_id = id](const Binding& b) { return b.first == wanted_id; });
       if (it != state.registered.end()) {
         shortcut::unregister_accelerator(app, it->second);
         state.registered.erase(it);

@@ -6,12 +6,11 @@ element is, so xdotool can click it)."""
 import base64
 import json
 import os
-import re
 import subprocess
 import time
 
-from harness import (CaseFailure, case, centre, click, last_roll, open_popover, page_session, popover,
-                     popover_windows, quit_from_tray, settled_roll, small_jpeg, steady_place, wait_until)
+from harness import (CaseFailure, case, click, last_roll, open_popover, page_session, quit_from_tray, settled_roll,
+                     small_jpeg, steady_place, wait_until, whole_number)
 
 # Notes every key press the page receives, before any of its own handlers.
 WATCH_KEYS = """
@@ -119,10 +118,6 @@ def type_into(ctx, driver, selector, text, replace=False):
         ctx.x.xdotool("key", "ctrl+a")
     ctx.x.xdotool("type", "--delay", "20", text)
     wait_until(lambda: driver.script(VALUE, selector) == text, 10, f"{text!r} in {selector}")
-
-
-def whole_number(text):
-    return int(text) if re.fullmatch(r"\d+", text or "") else None
 
 
 def screen_pixels(ctx, label, box):

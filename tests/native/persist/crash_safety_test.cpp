@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "crash_contents.hpp"
+#include "persist/stored_state.hpp"
 #include "persist_fixture.hpp"
 
 extern char** environ;
@@ -72,7 +73,12 @@ TEST_F(CrashSafety, KilledSavesLeaveOldOrNewContent) {
     ::kill(pid, SIGKILL);
     ::waitpid(pid, &status, 0);
     ++kills;
-    if (has("settings.json.tmp") || has("favorites.json.tmp")) ++mid_write;
+    if (has("settings.json.tmp") || has("favorites.json.tmp")) {
+      ++mid_write;
+      // What the next start does first: the partial temporary files go.
+      EXPECT_FALSE(remove_stale_temporaries(app).empty());
+      EXPECT_FALSE(has("settings.json.tmp") || has("favorites.json.tmp")) << "kill " << kills;
+    }
     const std::string now_settings = read_bytes(folder / "settings.json");
     const std::string now_favorites = read_bytes(folder / "favorites.json");
     ASSERT_TRUE(now_settings == settings[0] || now_settings == settings[1])

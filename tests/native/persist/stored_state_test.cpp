@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "persist/favorites_file.hpp"
 #include "persist/settings_file.hpp"
 #include "persist/stored_state.hpp"
@@ -10,6 +12,8 @@ namespace {
 using namespace dicewick::persist;
 using persist_test::describe;
 using persist_test::PersistFixture;
+using persist_test::read_bytes;
+using persist_test::write_bytes;
 using dicewick::Json;
 namespace fs = std::filesystem;
 
@@ -251,6 +255,31 @@ TEST_F(StoredStateLoad, NoFolderIsTheAnswerAndNothingIsTouched) {
   EXPECT_EQ(answer.kind, dicewick::platform::Answer::Kind::Error);
   EXPECT_NE(answer.body.find("XDG_DATA_HOME"), std::string::npos);
   EXPECT_FALSE(load_stored_state(app));
+}
+
+// A kill during a write leaves name.tmp beside the stored file; the next
+// start removes exactly those names, and never what a link there points to.
+TEST_F(StoredStateLoad, StaleTemporariesOfTheStoredFilesAreRemoved) {
+  put("favorites.json", "kept");
+  put("favorites.json.tmp", std::string(4096, 'x'));
+  put("settings.json.tmp", "{\"schema");
+  put("natural-1-sound.tmp", "ID3");
+  put("other.tmp", "not ours");
+  put("tray-image.jpg.tmp.old", "not ours either");
+  fs::create_directories(folder / "natural-20-sound.tmp");
+  const fs::path outside = folder.parent_path() / "outside.jpg";
+  write_bytes(outside, "outside");
+  fs::create_symlink(outside, folder / "tray-image.jpg.tmp");
+
+  auto removed = dicewick::persist::remove_stale_temporaries(app);
+  std::sort(removed.begin(), removed.end());
+  EXPECT_EQ(removed, (std::vector<std::string>{"favorites.json.tmp", "natural-1-sound.tmp", "settings.json.tmp",
+                                               "tray-image.jpg.tmp"}));
+  EXPECT_EQ(snapshot(), (std::map<std::string, std::string>{{"favorites.json", "kept"},
+                                                            {"natural-20-sound.tmp", "<folder>"},
+                                                            {"other.tmp", "not ours"},
+                                                            {"tray-image.jpg.tmp.old", "not ours either"}}));
+  EXPECT_EQ(read_bytes(outside), "outside");
 }
 
 }  // namespace

@@ -52,6 +52,13 @@ TEST(ChannelRequest, BodyIsAnArgumentObjectOrRawBytes) {
       {"application/json", "[1]", false, false, nullptr},
       {"application/json", "\"text\"", false, false, nullptr},
       {"application/json", "{\"a\":", false, false, nullptr},
+      // Nothing may follow the object: not after a NUL byte, not after blanks.
+      {"application/json", std::string("{\"shortcut\":\"Alt+Shift+D\"}\0garbage{[", 36), false, false, nullptr},
+      {"application/json", std::string("{}\0", 3), false, false, nullptr},
+      {"application/json", "{} {}", false, false, nullptr},
+      {"application/json", "{}x", false, false, nullptr},
+      {"application/json", "\xEF\xBB\xBF{}", false, false, nullptr},
+      {"application/json", " {\"a\":\"\\u0000\"}\n", true, false, "{\"a\":\"\\u0000\"}"},
       {"application/octet-stream", std::string("\xff\xd8\xff\0", 4), true, true, nullptr},
       {"application/octet-stream", "", true, true, nullptr},
       {nullptr, "{\"looks\":\"like json\"}", true, true, nullptr},
@@ -74,6 +81,44 @@ TEST(ChannelRequest, BodyIsAnArgumentObjectOrRawBytes) {
     } else {
       EXPECT_FALSE(call.value().raw_body.has_value());
       EXPECT_EQ(to_compact(call.value().args), c.args);
+    }
+  }
+}
+
+std::string nested(const std::string& open, const std::string& inner, const std::string& close, std::size_t depth) {
+  std::string text;
+  text.reserve(depth * (open.size() + close.size()) + inner.size());
+  for (std::size_t i = 0; i < depth; ++i) text += open;
+  text += inner;
+  for (std::size_t i = 0; i < depth; ++i) text += close;
+  return text;
+}
+
+// Arguments nested beyond the bound are refused while the body is read, so
+// no command ever copies or walks them; up to the bound they pass.
+TEST(ChannelRequest, ArgumentsNestedTooDeeplyAreRefusedWhileRead) {
+  const std::map<std::string, std::string> json{{"content-type", "application/json"}};
+  const std::string too_deep = "invalid args: the argument body is nested more than 256 levels deep";
+  struct Case {
+    std::string body;
+    bool ok;
+  };
+  const Case cases[] = {
+      // The object itself is the first level.
+      {"{\"favorites\":" + nested("[", "", "]", kMaxArgumentDepth - 1) + "}", true},
+      {"{\"favorites\":" + nested("[", "", "]", kMaxArgumentDepth) + "}", false},
+      {"{\"favorites\":" + nested("[", "", "]", 90'000) + "}", false},
+      {"{\"roll\":" + nested("[", "", "]", 90'000) + "}", false},
+      {nested("{\"a\":", "1", "}", 100'000), false},
+      {R"({"favorites":[{"id":"a","name":"A","expression":"1d20","mode":"normal","damage":)" +
+           nested("[", "", "]", 5'000) + "}]}",
+       false},
+  };
+  for (const auto& c : cases) {
+    auto call = read_call("/save_favorites", json, c.body);
+    ASSERT_EQ(call.ok(), c.ok) << c.body.substr(0, 40);
+    if (!c.ok) {
+      EXPECT_EQ(call.error().message, too_deep);
     }
   }
 }

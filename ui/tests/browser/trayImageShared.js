@@ -7,8 +7,9 @@ import { createServer } from 'vite'
 
 const uiRoot = fileURLToPath(new URL('../../', import.meta.url))
 
-// Serves ui/ from 127.0.0.1; answers the fixture page's address and a close function.
-export async function serveFixturePage() {
+// Serves ui/ from 127.0.0.1; answers the address of a fixture page under tests/browser/ and a
+// close function.
+export async function serveFixturePage(page = 'tray-image-fixture/index.html') {
   const server = await createServer({
     root: uiRoot,
     configFile: fileURLToPath(new URL('../../vite.config.js', import.meta.url)),
@@ -18,7 +19,7 @@ export async function serveFixturePage() {
   await server.listen()
   const { port } = server.httpServer.address()
   return {
-    url: `http://127.0.0.1:${port}/tests/browser/tray-image-fixture/index.html`,
+    url: `http://127.0.0.1:${port}/tests/browser/${page}`,
     close: () => server.close(),
   }
 }

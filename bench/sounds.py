@@ -1,0 +1,123 @@
+#!/usr/bin/env python3
+"""Roll sounds benchmark (prints figures; not a test), on the real test build
+under a private X server and a private PulseAudio null sink:
+
+- time to first sound: from a d20's reveal on the page to the first audio on
+  the sink, median (and range) over --rolls rolls, 3D dice off so the roll
+  sound belongs to the reveal itself;
+- the page's memory after preloading the clip pools: the private memory
+  (and PSS) of the web process with the popover shown and dice sounds on
+  (context made, clips loaded and decoded) beside the same with dice sounds
+  off (nothing loaded), medians over --starts starts each.
+
+    python3 bench/sounds.py [--binary build-test/dicewick] [--rolls 9] [--starts 3]
+"""
+
+import argparse
+import os
+import statistics
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e", "cases"))
+
+import harness  # noqa: E402
+import sound  # noqa: E402
+from sounds import QUIET, command, popover_with_sounds, restart, roll_d20_and_listen  # noqa: E402
+from startup import descendants  # noqa: E402
+
+
+def program_pid(binary):
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                if os.readlink(f"/proc/{entry}/exe") == os.path.realpath(binary):
+                    return int(entry)
+            except OSError:
+                continue
+    raise harness.CaseFailure("the program driven by WebDriver was not found")
+
+
+def web_process_memory(binary):
+    """(PSS, private memory) of the web process in KiB. PSS shares library pages among every
+    process that maps them, other programs' too; the private part is the page's own."""
+    pss, private = 0, 0
+    for pid in descendants(program_pid(binary)):
+        try:
+            with open(f"/proc/{pid}/comm") as f:
+                if not f.read().startswith("WebKitWebProces"):
+                    continue
+            with open(f"/proc/{pid}/smaps_rollup") as f:
+                for line in f:
+                    if line.startswith("Pss:"):
+                        pss += int(line.split()[1])
+                    elif line.startswith(("Private_Clean:", "Private_Dirty:")):
+                        private += int(line.split()[1])
+        except OSError:
+            continue
+    return pss, private
+
+
+def prepared(ctx, dice_sounds):
+    """A program with 3D off and the dice sounds as given, its popover shown."""
+    driver = harness.page_session(ctx)
+    command(driver, "save_three_d", {"enabled": False})
+    command(driver, "save_sounds", {"dice": dice_sounds, "naturalTwenty": True, "naturalOne": True})
+    driver = restart(ctx, driver)
+    popover_with_sounds(ctx, driver)
+    return driver
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--binary", default="build-test/dicewick")
+    parser.add_argument("--rolls", type=int, default=9)
+    parser.add_argument("--starts", type=int, default=3)
+    options = parser.parse_args()
+    binary = os.path.abspath(options.binary)
+
+    logs = tempfile.mkdtemp(prefix="dicewick-sounds-bench-")
+    xstack = harness.XStack(logs)
+    server = sound.SoundServer(logs)
+    xstack.start()
+    server.start()
+    delays, memory = [], {True: [], False: []}
+    try:
+        ctx = harness.Context("sounds-bench", binary, xstack, logs, sound=server)
+        try:
+            driver = prepared(ctx, True)
+            for _ in range(options.rolls):
+                recording, clicked, revealed = roll_d20_and_listen(ctx, driver, after=1.0)
+                onset = recording.onset(clicked - 0.05, QUIET)
+                if onset is None:
+                    raise SystemExit("a roll made no sound on the sink")
+                delays.append((onset - revealed) * 1000)
+                time.sleep(0.3)
+        finally:
+            ctx.close()
+        for _ in range(options.starts):
+            for on in (False, True):
+                ctx = harness.Context("sounds-bench-memory", binary, xstack, logs, sound=server)
+                try:
+                    prepared(ctx, on)
+                    time.sleep(2.0)
+                    memory[on].append(web_process_memory(binary))
+                finally:
+                    ctx.close()
+    finally:
+        server.stop()
+        xstack.stop()
+
+    print(f"time to first sound, {len(delays)} d20 rolls: median {statistics.median(delays):.0f} ms after the reveal"
+          f" (min {min(delays):.0f}, max {max(delays):.0f})")
+    for index, what in ((1, "private memory"), (0, "PSS")):
+        off = statistics.median(m[index] for m in memory[False])
+        on = statistics.median(m[index] for m in memory[True])
+        print(f"web process {what} with the popover shown, medians of {options.starts} starts: dice sounds off "
+              f"{off / 1024:.1f} MiB, on with the pools preloaded {on / 1024:.1f} MiB ({(on - off) / 1024:+.1f} MiB)")
+
+if __name__ == "__main__":
+    main()
