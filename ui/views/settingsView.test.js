@@ -47,8 +47,10 @@ async function open() {
 
 const byLabel = (label) => wrapper.find(`[aria-label="${label}"]`)
 const buttonText = (text) => wrapper.findAll('button').find((b) => b.text().replace(/\s+/g, ' ').trim() === text)
-const shortcutLine = () => wrapper.findAll('.settings-section')[0].find('.message-line').text()
+const shortcutLine = () => section('Global shortcut').find('.message-line').text()
 const still = ' Your previous shortcut still works.'
+// The section under this heading.
+const section = (heading) => wrapper.findAll('.settings-section').find((part) => part.find('h2').text() === heading)
 
 async function record(keys) {
   await byLabel('Change global shortcut').trigger('click')
@@ -162,7 +164,7 @@ describe('the updates row', () => {
 describe('links', () => {
   it('the switch saves the choice and its hint follows it', async () => {
     await open()
-    const toggle = wrapper.find('[role="switch"]')
+    const toggle = section('Allow links and commands to roll').find('[role="switch"]')
     const hint = () => document.getElementById(toggle.attributes('aria-describedby')).textContent
     expect(document.getElementById(toggle.attributes('aria-labelledby')).textContent).toBe('Allow links and commands to roll')
     expect(hint()).toBe('Links and commands can roll dice.')
@@ -190,7 +192,7 @@ describe('sharing', () => {
     expect(fake.callsOf('save_discord_webhook').map((c) => c.args.link)).toEqual([link])
     expect(field().element.value).toBe('')
     expect(document.documentElement.outerHTML).not.toContain('secret-token')
-    const line = wrapper.findAll('.settings-section').at(-1).find('.message-line')
+    const line = section('Share rolls to Discord').find('.message-line')
     expect([line.text(), line.classes('hint')]).toEqual([shareTexts.saved, true])
   })
 
@@ -202,7 +204,7 @@ describe('sharing', () => {
     await byLabel('Save the webhook link').trigger('click')
     await flushPromises()
     expect(field().element.value).toBe('https://example.org/hook')
-    const line = wrapper.findAll('.settings-section').at(-1).find('.message-line')
+    const line = section('Share rolls to Discord').find('.message-line')
     expect([line.text(), line.classes('error')]).toEqual([shareTexts.invalidLink, true])
   })
 
@@ -251,7 +253,7 @@ describe('appearance', () => {
     s.appearance.setDiceColor('#402f26')
     s.dice.hydrate(true, false)
     await flushPromises()
-    const hint = () => wrapper.findAll('.settings-section')[1].find('.message-line.hint').text()
+    const hint = () => section('Appearance').find('.message-line.hint').text()
     expect(s.appearance.hardToSee).toBe(true)
     expect(hint()).toBe('The dice may be hard to see on this tray.')
     s.dice.hydrate(false, false)
@@ -305,7 +307,7 @@ describe('appearance', () => {
     await flushPromises()
     await buttonText('Remove image').trigger('click')
     await flushPromises()
-    expect(wrapper.findAll('.settings-section')[1].find('.message-line.error').text()).toBe("Couldn't remove the image.")
+    expect(section('Appearance').find('.message-line.error').text()).toBe("Couldn't remove the image.")
   })
 })
 

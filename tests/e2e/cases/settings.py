@@ -7,8 +7,11 @@ removed. WebDriver only reads the page and says where an element is."""
 
 import base64
 import json
+import math
 import os
+import struct
 import time
+import wave
 
 from harness import (CaseFailure, case, click, click_menu_item, open_popover, open_tray_menu, page_session,
                      popover, popover_windows, quit_from_tray, small_jpeg, steady_place, wait_until)
@@ -40,6 +43,16 @@ def favourite_names(ctx):
 
 def stored_settings(ctx):
     return stored(ctx, "settings.json") or {}
+
+
+def quit_from_the_menu(ctx):
+    """Quits from the tray menu, with the popover hidden first: the tall settings panel may cover
+    the icon on this small screen."""
+    if shows_popover(ctx):
+        ctx.x.xdotool("key", "Escape")
+        wait_until(lambda: not shows_popover(ctx), 10, "the popover to hide")
+        time.sleep(0.4)
+    quit_from_tray(ctx)
 
 
 def open_settings(ctx, driver):
@@ -153,7 +166,7 @@ def tray_colour_by_keyboard(ctx):
     wait_until(lambda: driver.script(FOCUSED_LABEL) == "Black", 5, "End to reach Black")
     wait_until(lambda: stored_settings(ctx).get("trayColor") == "black", 10, "trayColor black in settings.json")
 
-    quit_from_tray(ctx)
+    quit_from_the_menu(ctx)
     driver.close()
     driver = page_session(ctx)
     open_settings(ctx, driver)
@@ -162,23 +175,25 @@ def tray_colour_by_keyboard(ctx):
     assert stored_settings(ctx).get("trayColor") == "black", stored_settings(ctx)
 
 
-# Tab stops of the panel before "Choose image": Back, Close, Change, Manage, the dice colour's
-# selected swatch and "+", the tray colour's selected swatch and "+".
-TABS_TO_CHOOSE_IMAGE = 9
+# Tab stops of the panel before "Choose image": Back, Close, Change, the dice sounds switch, Play,
+# Choose sound and the switch of each natural, Manage, the dice colour's selected swatch and "+",
+# the tray colour's selected swatch and "+".
+TABS_TO_CHOOSE_IMAGE = 16
+# And before "Choose sound for a natural 20": Back, Close, Change, the dice sounds switch, Play.
+TABS_TO_CHOOSE_TWENTY = 6
 
 
-@case("settings-tray-image-through-the-file-chooser")
-def tray_image_through_chooser(ctx):
+def choose_through_the_file_chooser(ctx, tabs, path, stored_name):
     """Without WebDriver: a WebDriver session answers the page's file choosers itself, so the
-    program runs on its own here and is driven by the keyboard alone."""
-    image = os.path.join(ctx.root, "felt.jpg")
-    with open(image, "wb") as f:
-        f.write(small_jpeg("80x60"))
+    program runs on its own here and is driven by the keyboard alone. Opens the panel from the
+    tray menu, Tabs to the button, opens the chooser and types the path; the popover stays."""
     ctx.start()
+    ctx.wait_for_icon()
+    time.sleep(3.0)  # the page loads hidden at start; a navigate sent before it listens is lost
     click_menu_item(ctx, open_tray_menu(ctx, ctx.wait_for_icon()), "Settings")
     wait_until(lambda: popover(ctx), 10, "the popover after the tray menu's Settings")
     time.sleep(1.0)  # the page shows the panel and takes its height
-    for _ in range(TABS_TO_CHOOSE_IMAGE):
+    for _ in range(tabs):
         ctx.x.xdotool("key", "Tab")
         time.sleep(0.05)
     before = program_windows(ctx)
@@ -186,8 +201,8 @@ def tray_image_through_chooser(ctx):
     dialog = new_window(ctx, before, "the file chooser")
     ctx.screenshot("file-chooser")
     assert shows_popover(ctx), "the popover hid when the file chooser took the focus"
-    choose_file_in_dialog(ctx, image)
-    wait_until(lambda: os.path.exists(data_file(ctx, "tray-image.jpg")), 15, "tray-image.jpg")
+    choose_file_in_dialog(ctx, path)
+    wait_until(lambda: os.path.exists(data_file(ctx, stored_name)), 15, stored_name)
     wait_until(lambda: not any(w["id"] == dialog["id"] for w in ctx.x.visible_windows(min_size=1)), 10,
                "the file chooser to close")
     time.sleep(1.0)
@@ -195,18 +210,56 @@ def tray_image_through_chooser(ctx):
         ctx.screenshot("after-chooser")
         raise CaseFailure("the popover hid after the file chooser closed")
     ctx.screenshot("after-chooser")
+
+
+@case("settings-tray-image-chosen")
+def tray_image_through_chooser(ctx):
+    image = os.path.join(ctx.root, "felt.jpg")
+    with open(image, "wb") as f:
+        f.write(small_jpeg("80x60"))
+    choose_through_the_file_chooser(ctx, TABS_TO_CHOOSE_IMAGE, image, "tray-image.jpg")
     with open(data_file(ctx, "tray-image.jpg"), "rb") as f:
         stored_jpeg = f.read()
     assert stored_jpeg[:3] == b"\xff\xd8\xff", "tray-image.jpg is not a JPEG"
 
     # The chosen picture is the tray's: the page shows it when it loads again.
-    quit_from_tray(ctx)
+    quit_from_the_menu(ctx)
     driver = page_session(ctx)
     expected = "data:image/jpeg;base64," + base64.b64encode(stored_jpeg).decode()
     look = wait_until(lambda: driver.script(
         "return getComputedStyle(document.documentElement).getPropertyValue('--tray-image').trim()"), 15,
         "the stored tray image on the page")
     assert expected in look, f"--tray-image is {look[:80]!r}"
+
+
+def short_wav(path, seconds=0.3, rate=22050):
+    """A short tone as a WAV file."""
+    frames = b"".join(struct.pack("<h", int(12000 * math.sin(2 * math.pi * 660 * i / rate)))
+                      for i in range(int(seconds * rate)))
+    with wave.open(path, "wb") as out:
+        out.setnchannels(1)
+        out.setsampwidth(2)
+        out.setframerate(rate)
+        out.writeframes(frames)
+    with open(path, "rb") as f:
+        return f.read()
+
+
+@case("settings-natural-20-sound-chosen")
+def natural_twenty_sound_through_chooser(ctx):
+    sound = os.path.join(ctx.root, "crit.wav")
+    wav = short_wav(sound)
+    choose_through_the_file_chooser(ctx, TABS_TO_CHOOSE_TWENTY, sound, "natural-20-sound")
+    with open(data_file(ctx, "natural-20-sound"), "rb") as f:
+        assert f.read() == wav, "the stored natural 20 sound holds other bytes than the chosen file"
+
+    # Back after a restart, the panel offers the default sound again for the natural 20 only.
+    quit_from_the_menu(ctx)
+    driver = page_session(ctx)
+    open_settings(ctx, driver)
+    wait_until(lambda: driver.script(EXISTS, 'button[aria-label="Use default sound for a natural 20"]'), 10,
+               "Use default for the natural 20")
+    assert not driver.script(EXISTS, 'button[aria-label="Use default sound for a natural 1"]')
 
 
 # Notes what the colour input hears from the web view's colour chooser.

@@ -32,13 +32,16 @@ export const settingsCases = [
       await openSettings(page)
       await page.locator('button[aria-label="Back"]').focus()
       const order = []
-      for (let i = 0; i < 20; i++) {
+      for (let i = 0; i < 27; i++) {
         order.push(await focusedName(page))
         await page.keyboard.press('Tab')
       }
       equal(order, [
         'Back', 'Close Dicewick',
         'Change global shortcut',
+        'Dice sounds',
+        'Play the sound for a natural 20', 'Choose sound for a natural 20', 'Sound for a natural 20',
+        'Play the sound for a natural 1', 'Choose sound for a natural 1', 'Sound for a natural 1',
         'Manage favorites',
         'Copper', 'Custom dice color…',
         'Dark felt', 'Custom tray color…',
@@ -60,6 +63,9 @@ export const settingsCases = [
       const tree = await page.locator('.settings-view').ariaSnapshot()
       for (const line of [
         'region "Global shortcut"',
+        'region "Dice sounds"',
+        'switch "Dice sounds" [checked]',
+        'button "Choose sound for a natural 20"',
         'button "Change global shortcut"',
         'button "Manage favorites"',
         'radiogroup "Dice color"',
