@@ -134,7 +134,7 @@ def new_main_shortcut(ctx):
 def links_off(ctx):
     driver = page_session(ctx, "--automation-listen")
     open_settings(ctx, driver)
-    selector = '.settings-section button[role="switch"]'
+    selector = 'button[role="switch"][aria-describedby]'  # the links switch, the one with a hint
     assert driver.script(ATTRIBUTE, selector, "aria-checked") == "true", "links start on"
     click(ctx, driver, selector)
     wait_until(lambda: driver.script(ATTRIBUTE, selector, "aria-checked") == "false", 10, "the switch off")
