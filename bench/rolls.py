@@ -118,10 +118,17 @@ def cpu_seconds(pids):
     return ticks / startup.CLOCK_TICKS
 
 
+def roll(driver, faces, count, three_d):
+    """Presses die buttons count times; answers an error text or None. A press waits for two
+    frames, a throw for its dice to rest: the request may take a while."""
+    seconds = 60 + count * (10 if three_d else 0.2)
+    return driver.call("POST", "/execute/async", {"script": ROLL, "args": [faces, count, three_d]}, timeout=seconds)
+
+
 def set_three_d(driver, wanted):
     """Rolls once so the last-roll card (and its 3D switch) shows, then flips
     the switch when it is not as wanted."""
-    error = driver.async_script(ROLL, [20], 1, False)
+    error = roll(driver, [20], 1, False)
     if error:
         raise harness.CaseFailure(error)
     state = harness.wait_until(lambda: driver.script(THREE_D), 10, "the 3D switch")
@@ -157,7 +164,7 @@ def main():
         rolled = 0
         while rolled < options.rolls:
             chunk = min(options.every, options.rolls - rolled)
-            error = driver.async_script(ROLL, FACES, chunk, options.three_d)
+            error = roll(driver, FACES, chunk, options.three_d)
             if error:
                 raise harness.CaseFailure(error)
             rolled += chunk
