@@ -154,6 +154,7 @@ def main():
     load = os.getloadavg()
     try:
         driver = harness.page_session(ctx)
+        driver.call("POST", "/timeouts", {"script": 3_600_000})  # a script may roll for minutes
         pid = program_pid(options.binary)
         gl = driver.script(COUNT_GL)
         set_three_d(driver, options.three_d)
