@@ -16,9 +16,8 @@ import { runPerfReport } from '../perf/perfRun.js'
 import { systemReducedMotion } from './reducedMotion.js'
 import { favoriteTipWanted } from '../favorites/favoriteTip.js'
 
-// pending: usePendingRolls' answer; throwController: the 3D scene's, warmed once the page runs;
-// cues: the roll sound cues, muted for good in performance mode.
-export function useStartSequence({ pending, throwController, cues }) {
+// pending: usePendingRolls' answer; cues: the roll sound cues, muted for good in performance mode.
+export function useStartSequence({ pending, cues }) {
   const favorites = useFavoritesStore()
   const session = useSessionStore()
   const settings = useSettingsStore()
@@ -50,7 +49,6 @@ export function useStartSequence({ pending, throwController, cues }) {
   function startServices() {
     share.load()
     updates.launch()
-    throwController.warm()
     appearance.loadTrayImage()
   }
 
