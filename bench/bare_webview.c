@@ -1,6 +1,7 @@
 /* The baseline for bench/startup.sh: a bare WebKitGTK window loading an empty
  * page. Prints "loaded <ms since exec>" when the load finishes, then stays
- * until it is ended. */
+ * until it is ended. With --hidden the window is made but never shown, as
+ * Dicewick's popover waits hidden (the idle benchmark's baseline). */
 #include <gtk/gtk.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -9,30 +10,7 @@
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
-/* Milliseconds since this process was started, from the kernel's own record
- * of the start (/proc/self/stat field 22, in clock ticks since boot). */
-static double ms_since_exec(void) {
-  FILE *f = fopen("/proc/self/stat", "r");
-  if (!f) return -1;
-  char buffer[4096];
-  size_t n = fread(buffer, 1, sizeof buffer - 1, f);
-  fclose(f);
-  buffer[n] = 0;
-  char *p = strrchr(buffer, ')');
-  if (!p) return -1;
-  unsigned long long start = 0;
-  int field = 2;
-  for (char *token = strtok(p + 1, " "); token; token = strtok(NULL, " ")) {
-    if (++field == 22) {
-      start = strtoull(token, NULL, 10);
-      break;
-    }
-  }
-  struct timespec now;
-  clock_gettime(CLOCK_BOOTTIME, &now);
-  double now_ms = now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
-  return now_ms - start * 1000.0 / sysconf(_SC_CLK_TCK);
-}
+#include "exec_clock.h"
 
 static void on_load(WebKitWebView *view, WebKitLoadEvent event, gpointer data) {
   (void)view;
@@ -52,7 +30,8 @@ int main(int argc, char **argv) {
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load), NULL);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), NULL);
   webkit_web_view_load_html(WEBKIT_WEB_VIEW(view), "<!doctype html><title></title>", "about:blank");
-  gtk_widget_show_all(window);
+  gtk_widget_show(view);
+  if (!(argc > 1 && strcmp(argv[1], "--hidden") == 0)) gtk_widget_show(window);
   gtk_main();
   return 0;
 }

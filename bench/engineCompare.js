@@ -1,12 +1,12 @@
 // The measurement shared by the engine benchmarks: our notation engine against
 // @dice-roller/rpg-dice-roller, both drawing from crypto.getRandomValues. Runs in Node and in a
 // web view alike; answers figures in microseconds per roll (medians).
-import { rollExpression, createDieRoller } from '../ui/dice/notation.js'
-import { cryptoBlocks } from '../ui/tests/cryptoBlocks.js'
+import { rollExpression, createDieRoller, POOL_WORDS } from '../ui/dice/notation.js'
 import { DiceRoller, NumberGenerator } from '../ui/node_modules/@dice-roller/rpg-dice-roller/lib/esm/bundle.js'
 
 export const expressions = ['1d20', '4d6dl1', '2d20kh1', '100d6']
 export const SAMPLES = 41
+export const TARGET_RATIO = 10
 export const TARGET_MS = 40 // time per sample; the roll count per sample is calibrated to reach it
 
 function median(values) {
@@ -43,9 +43,8 @@ export function measure() {
   // engine cannot load inside an ES module, so the browser one is the crypto engine everywhere.)
   NumberGenerator.generator.engine = NumberGenerator.engines.browserCrypto
   const library = new DiceRoller()
-  // For comparison only: our engine fed from the source in the same blocks of 128 words.
-  // The page itself draws one word per die.
-  const blockRoller = createDieRoller(cryptoBlocks(128))
+  // For comparison only: our engine reading the source one word per die, without the page's pool.
+  const unpooled = createDieRoller((word) => globalThis.crypto.getRandomValues(word))
 
   const ours = (expression, roller) => {
     const action = { name: '', expression, mode: 'normal' }
@@ -62,7 +61,7 @@ export function measure() {
       expression,
       ours: perRoll(ours(expression)),
       library: perRoll(() => library.roll(expression).total),
-      oursBlocks: perRoll(ours(expression, blockRoller)),
+      oursUnpooled: perRoll(ours(expression, unpooled)),
     })),
   }
 }
@@ -73,14 +72,15 @@ export function report(where, figures) {
   const lines = [
     `${where}; median of ${SAMPLES} samples of about ${TARGET_MS} ms each`,
     `one crypto.getRandomValues call for one word: ${us(figures.sourceCall)}`,
-    'ratio = rpg-dice-roller time / our time (above 1: ours is faster)',
+    `ratio = rpg-dice-roller time / our time (above 1: ours is faster; target ${TARGET_RATIO}x)`,
+    `ours: the page's roller, words read from the source ${POOL_WORDS} at a time; unpooled: one word per call`,
     `${'expression'.padEnd(10)} ${'ours'.padStart(12)} ${'rpg-dice-roller'.padStart(16)} ${'ratio'.padStart(7)}` +
-      ` ${'ours, blocks'.padStart(13)} ${'ratio'.padStart(7)}`,
+      ` ${'ours, unpooled'.padStart(15)} ${'ratio'.padStart(7)}`,
   ]
   for (const r of figures.rows) {
     lines.push(
       `${r.expression.padEnd(10)} ${us(r.ours).padStart(12)} ${us(r.library).padStart(16)} ${ratio(r.library / r.ours).padStart(7)}` +
-        ` ${us(r.oursBlocks).padStart(13)} ${ratio(r.library / r.oursBlocks).padStart(7)}`,
+        ` ${us(r.oursUnpooled).padStart(15)} ${ratio(r.library / r.oursUnpooled).padStart(7)}`,
     )
   }
   return lines.join('\n')

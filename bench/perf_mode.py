@@ -20,7 +20,10 @@ from harness import XStack  # noqa: E402
 
 
 def refresh_rate(xstack):
-    out = xstack.run(["xrandr", "--current"]) or ""
+    try:
+        out = xstack.run(["xrandr", "--current"]) or ""
+    except OSError:  # no xrandr on this machine
+        out = ""
     match = re.search(r"(\d+(?:\.\d+)?)\*", out)
     rate = float(match.group(1)) if match else 0.0
     # Xvfb reports 0 Hz: it has no refresh of its own; the web view paces frames at 60.
@@ -60,11 +63,15 @@ def main():
 
     floor = 2 * 1000.0 / rate
     print(f"performance mode, {options.runs} runs, display {rate:g} Hz: two-frame floor {floor:.1f} ms")
-    print(f"{'expression':<10} {'p50':>8} {'p95':>8} {'max':>8}   (medians over runs, ms)")
+    print(f"load average {os.getloadavg()[0]:.1f} ({os.cpu_count()} CPUs); "
+          f"targets: p95 <= floor + 1.5 ms, max <= floor + 5 ms")
+    print(f"{'expression':<10} {'p50':>8} {'p95':>8} {'max':>8}   (medians over runs, ms; above the floor)")
     for index, expression in enumerate(("1d20", "100d6")):
         medians = [statistics.median(run[index][key] for run in results) for key in ("p50", "p95", "max")]
         print(f"{expression:<10} {medians[0]:>8.1f} {medians[1]:>8.1f} {medians[2]:>8.1f}"
-              f"   p50 {medians[0] / floor:.2f}x the floor")
+              f"   p50 {medians[0] - floor:+.1f}, p95 {medians[1] - floor:+.1f}, max {medians[2] - floor:+.1f}")
+    print("each run (p50/p95/max): " + "; ".join(
+        " ".join(f"{s['expression']} {s['p50']}/{s['p95']}/{s['max']}" for s in run) for run in results))
 
 
 if __name__ == "__main__":

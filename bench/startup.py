@@ -1,19 +1,26 @@
 #!/usr/bin/env python3
 """Start-up benchmark (prints figures; not a test).
 
-For Dicewick: time from exec to its tray icon docked in trayer, time from exec
-to its page loaded, and the memory (PSS) of all its processes (the program,
-WebKitWebProcess, WebKitNetworkProcess). For a bare WebKitGTK window loading
-an empty page: time from exec to the page loaded and its PSS. Both measured in
-the same run under the same private X server; medians of --runs starts.
+For Dicewick: time to its tray icon docked in trayer, time from exec to its
+page loaded, and the memory (PSS) of all its processes (the program,
+WebKitWebProcess, WebKitNetworkProcess). Beside it, in the same run under the
+same private X server: a bare GtkStatusIcon program (time to its icon docked),
+and a bare WebKitGTK window loading an empty page (time to the page loaded,
+its PSS). Each figure is printed as a ratio against its baseline; medians of
+--runs starts, the programs taking turns within each run.
 
-Times from exec use the kernel's record of each process's start
-(/proc/<pid>/stat), so they do not depend on how the process was launched.
+The tray icon times run from the moment the benchmark starts the process to
+the moment tray_watch sees the icon docked (it looks every millisecond), the
+same for both programs. The page times run from the kernel's record of each
+process's start (/proc/<pid>/stat, 10 ms steps) to the web view's load
+finished: bare_webview reports its own, and page_probe.so, preloaded into
+Dicewick, reports the same event without changing the program. The load average is printed too: the machine may be shared.
 """
 
 import argparse
 import os
 import statistics
+import subprocess
 import sys
 import time
 
@@ -23,23 +30,6 @@ sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 import harness  # noqa: E402
 
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
-
-
-def start_epoch(pid):
-    """The process's start as seconds since the epoch (10 ms steps)."""
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rpartition(")")[2].split()
-    ticks = int(fields[19])  # field 22 of the whole line
-    with open("/proc/stat") as f:
-        boot = next(int(line.split()[1]) for line in f if line.startswith("btime"))
-    return boot + ticks / CLOCK_TICKS
-
-
-def ms_since_start(pid):
-    """Milliseconds since the process started, by the boot-time clock."""
-    with open(f"/proc/{pid}/stat") as f:
-        ticks = int(f.read().rpartition(")")[2].split()[19])
-    return time.clock_gettime(time.CLOCK_BOOTTIME) * 1000 - ticks * 1000 / CLOCK_TICKS
 
 
 def descendants(pid):
@@ -90,51 +80,67 @@ def settle_memory(pids_of, seconds):
     return pss_kib(pids_of())
 
 
-def measure_dicewick(ctx, settle):
-    program = ctx.start()
-    icon_ms = None
-    deadline = time.monotonic() + 20
-    while time.monotonic() < deadline:
-        if ctx.x.tray_icons():
-            icon_ms = ms_since_start(program.pid)
-            break
-        time.sleep(0.005)
-    if icon_ms is None:
-        raise harness.CaseFailure("the tray icon did not appear")
+def in_private_bus():
+    """Runs this benchmark again under its own D-Bus session, unless it is already in one."""
+    if os.environ.get("DICEWICK_E2E_BUS") != "1":
+        env = dict(os.environ, DICEWICK_E2E_BUS="1")
+        os.execvpe("dbus-run-session", ["dbus-run-session", "--", sys.executable, *sys.argv], env)
+
+
+def start_x_stack():
+    """A private X server with openbox and trayer, and the folder for its logs."""
+    logs = os.path.join("/tmp", f"dicewick-bench-{os.getpid()}")
+    os.makedirs(logs, exist_ok=True)
+    xstack = harness.XStack(logs)
+    xstack.start()
+    return xstack, logs
+
+
+def boottime_ms():
+    return time.clock_gettime(time.CLOCK_BOOTTIME) * 1000
+
+
+def time_to_icon(ctx, watch, wm_class, start):
+    """Starts a program with start() and answers (milliseconds from the start
+    to its icon docked in trayer, the program)."""
+    watcher = subprocess.Popen([watch, wm_class, "20"], stdout=subprocess.PIPE, text=True,
+                               env=dict(os.environ, **ctx.x.env()))
+    try:
+        if not watcher.stdout.readline().startswith("watching"):
+            raise harness.CaseFailure("tray_watch did not start")
+        started = boottime_ms()
+        program = start()
+        line = watcher.stdout.readline()
+    finally:
+        watcher.wait(timeout=30)
+    if not line.startswith("docked "):
+        raise harness.CaseFailure(f"the tray icon of {wm_class} did not appear")
+    return float(line.split()[1]) - started, program
+
+
+def measure_bare_icon(ctx, watch, bare_icon, icon_png):
+    icon_ms, program = time_to_icon(ctx, watch, os.path.basename(bare_icon),
+                                    lambda: ctx.spawn([bare_icon, icon_png], log_name="bare-icon"))
+    harness.stop_process(program.process)
+    return icon_ms
+
+
+def measure_dicewick(ctx, watch, probe, settle):
+    """One start: (icon ms, page ms, PSS, PSS by process). The page probe is
+    preloaded to report the page's load as bare_webview reports its own."""
+    loaded = os.path.join(ctx.root, f"page-probe-{time.monotonic_ns()}.txt")
+    env = ctx.env(LD_PRELOAD=probe, PAGE_PROBE_OUT=loaded, PAGE_PROBE_CHANNEL="dicewick-ipc")
+    icon_ms, program = time_to_icon(ctx, watch, "dicewick", lambda: ctx.start(env=env))
+
+    def probed():
+        lines = dict(l.split() for l in open(loaded).read().splitlines()) if os.path.exists(loaded) else {}
+        return lines if "loaded" in lines and "command" in lines else None
+    lines = harness.wait_until(probed, 20, "the page loaded and running")
+    page_ms, command_ms = float(lines["loaded"]), float(lines["command"])
     wait_for_web_processes(program.pid)
     total, parts = settle_memory(lambda: descendants(program.pid), settle)
     harness.stop_process(program.process)
-    return icon_ms, total, parts
-
-
-PAGE_LOADED = """
-const done = arguments[arguments.length - 1];
-const finish = () => {
-  const entry = performance.getEntriesByType('navigation')[0];
-  done(performance.timeOrigin + entry.loadEventEnd);
-};
-if (document.readyState === 'complete') setTimeout(finish, 0);
-else window.addEventListener('load', () => setTimeout(finish, 0), {once: true});
-"""
-
-
-def measure_dicewick_page(ctx):
-    """Exec to the page's load event, in a test build driven by WebDriver."""
-    driver = harness.WebDriver(ctx).open()
-    loaded_epoch_ms = driver.async_script(PAGE_LOADED)
-    pids = [int(p) for p in os.listdir("/proc") if p.isdigit()]
-    program = None
-    for pid in pids:
-        try:
-            if os.readlink(f"/proc/{pid}/exe") == os.path.realpath(ctx.binary):
-                program = pid
-        except OSError:
-            continue
-    if program is None:
-        raise harness.CaseFailure("the program driven by WebDriver was not found")
-    page_ms = loaded_epoch_ms - start_epoch(program) * 1000
-    driver.close()
-    return page_ms
+    return {"icon": icon_ms, "page": page_ms, "command": command_ms, "pss": total, "parts": parts}
 
 
 def measure_bare(ctx, bare, settle):
@@ -149,33 +155,35 @@ def measure_bare(ctx, bare, settle):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--binary", required=True, help="Dicewick; a test build also gives the page time")
+    parser.add_argument("--binary", required=True, help="Dicewick")
+    parser.add_argument("--compare", help="another Dicewick binary measured in the same run (e.g. an older build)")
     parser.add_argument("--bare", required=True, help="the bare WebKitGTK window")
+    parser.add_argument("--bare-icon", required=True, help="the bare GtkStatusIcon program")
+    parser.add_argument("--icon", required=True, help="the PNG the bare icon shows")
+    parser.add_argument("--watch", required=True, help="tray_watch")
+    parser.add_argument("--probe", required=True, help="page_probe.so")
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--settle", type=float, default=3.0, help="seconds before memory is read")
     options = parser.parse_args()
 
-    if os.environ.get("DICEWICK_E2E_BUS") != "1":
-        env = dict(os.environ, DICEWICK_E2E_BUS="1")
-        os.execvpe("dbus-run-session", ["dbus-run-session", "--", sys.executable, *sys.argv], env)
-
-    logs = os.path.join("/tmp", f"dicewick-bench-{os.getpid()}")
-    os.makedirs(logs, exist_ok=True)
-    xstack = harness.XStack(logs)
-    xstack.start()
-    icon, page, memory, bare_page, bare_memory = [], [], [], [], []
-    last_parts = bare_parts = []
+    in_private_bus()
+    watch = os.path.abspath(options.watch)
+    programs = [("dicewick", os.path.abspath(options.binary))]
+    if options.compare:
+        programs.append(("compared", os.path.abspath(options.compare)))
+    xstack, logs = start_x_stack()
+    results = {name: [] for name, _ in programs}
+    bare_icon, bare_page, bare_memory, bare_parts = [], [], [], []
+    load_before = os.getloadavg()
     try:
         for run in range(options.runs):
-            ctx = harness.Context(f"bench{run}", os.path.abspath(options.binary), xstack, logs)
+            ctx = harness.Context(f"bench{run}", programs[0][1], xstack, logs)
             try:
-                icon_ms, total, last_parts = measure_dicewick(ctx, options.settle)
-                icon.append(icon_ms)
-                memory.append(total)
-                try:
-                    page.append(measure_dicewick_page(ctx))
-                except harness.CaseFailure as error:
-                    print(f"[bench] page time not measured: {error}", file=sys.stderr)
+                bare_icon.append(measure_bare_icon(ctx, watch, os.path.abspath(options.bare_icon),
+                                                   os.path.abspath(options.icon)))
+                for name, binary in programs:
+                    ctx.binary = binary
+                    results[name].append(measure_dicewick(ctx, watch, os.path.abspath(options.probe), options.settle))
                 page_ms, total, bare_parts = measure_bare(ctx, os.path.abspath(options.bare), options.settle)
                 bare_page.append(page_ms)
                 bare_memory.append(total)
@@ -185,18 +193,32 @@ def main():
         xstack.stop()
 
     med = statistics.median
-    print(f"runs: {options.runs}; medians")
-    print(f"dicewick  exec -> tray icon docked : {med(icon):7.0f} ms")
-    if page:
-        print(f"dicewick  exec -> page loaded      : {med(page):7.0f} ms")
-    print(f"bare view exec -> page loaded      : {med(bare_page):7.0f} ms")
-    print(f"dicewick  PSS, all processes       : {med(memory) / 1024:7.1f} MiB  "
-          + ", ".join(f"{n} {k / 1024:.1f}" for n, k in last_parts))
-    print(f"bare view PSS, all processes       : {med(bare_memory) / 1024:7.1f} MiB  "
+    load_after = os.getloadavg()
+    print(f"runs: {options.runs}; medians; load average {load_before[0]:.1f} before, {load_after[0]:.1f} after"
+          f" ({os.cpu_count()} CPUs)")
+    print(f"bare status icon  start -> icon docked : {med(bare_icon):7.0f} ms")
+    print(f"bare view         exec -> page loaded  : {med(bare_page):7.0f} ms")
+    print(f"bare view         PSS, all processes   : {med(bare_memory) / 1024:7.1f} MiB  "
           + ", ".join(f"{n} {k / 1024:.1f}" for n, k in bare_parts))
-    if page:
-        print(f"ratio page loaded dicewick / bare  : {med(page) / med(bare_page):7.2f}")
-    print(f"ratio PSS dicewick / bare          : {med(memory) / med(bare_memory):7.2f}")
+    for name, _ in programs:
+        runs = results[name]
+        icon = med(r["icon"] for r in runs)
+        pss = med(r["pss"] for r in runs)
+        pages = [r["page"] for r in runs]
+        print(f"{name:<17} start -> icon docked : {icon:7.0f} ms   "
+              f"ratio {icon / med(bare_icon):5.2f}  (target <= 1.20)")
+        print(f"{name:<17} exec -> page loaded  : {med(pages):7.0f} ms   "
+              f"ratio {med(pages) / med(bare_page):5.2f}  (target <= 1.15)")
+        print(f"{name:<17} exec -> first command: {med(r['command'] for r in runs):7.0f} ms   "
+              f"ratio {med(r['command'] for r in runs) / med(bare_page):5.2f}  (to the bare page loaded)")
+        print(f"{name:<17} PSS, all processes   : {pss / 1024:7.1f} MiB  "
+              f"ratio {pss / med(bare_memory):5.2f}  (target <= 1.10)  "
+              + ", ".join(f"{n} {k / 1024:.1f}" for n, k in runs[-1]["parts"]))
+    print("each run, icon ms: bare " + ", ".join(f"{v:.0f}" for v in bare_icon) + "; "
+          + "; ".join(f"{name} " + ", ".join(f"{r['icon']:.0f}" for r in results[name]) for name, _ in programs))
+    print("each run, page ms: bare " + ", ".join(f"{v:.0f}" for v in bare_page) + "; "
+          + "; ".join(f"{name} " + ", ".join(f"{r['page']:.0f}" for r in results[name])
+                      for name, _ in programs))
     return 0
 
 

@@ -1,28 +1,30 @@
 #!/usr/bin/env bash
 # Start-up benchmark: Dicewick's time to its tray icon and to its page, and
-# the memory of all its processes, beside a bare WebKitGTK window loading an
-# empty page, in the same run. Prints figures; it is not a test.
+# the memory of all its processes, beside a bare GtkStatusIcon program and a
+# bare WebKitGTK window loading an empty page, in the same run. Prints each
+# figure as a ratio against its baseline; it is not a test.
 #
-#   bash bench/startup.sh [--runs N] [--build-dir DIR]
+#   bash bench/startup.sh [--runs N] [--build-dir DIR] [--compare OTHER_DICEWICK]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build_dir="$root/build-test"
+build_dir="$root/build"
 runs=3
+compare=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --runs) runs="$2"; shift ;;
     --build-dir) build_dir="$2"; shift ;;
+    --compare) compare=(--compare "$2"); shift ;;
     *) echo "startup.sh: unknown option $1" >&2; exit 2 ;;
   esac
   shift
 done
 
-# The test build (WebDriver allowed) gives the page's load time as well.
-bash "$root/scripts/setup.sh" --test --build-dir "$build_dir" >/dev/null
+bash "$root/scripts/setup.sh" --build-dir "$build_dir" >/dev/null
 mkdir -p "$build_dir/bench"
-bare="$build_dir/bench/bare_webview"
-if [ ! -x "$bare" ] || [ "$root/bench/bare_webview.c" -nt "$bare" ]; then
-  # shellcheck disable=SC2046
-  cc -O2 -o "$bare" "$root/bench/bare_webview.c" $(pkg-config --cflags --libs gtk+-3.0 webkit2gtk-4.1)
-fi
-exec python3 "$root/bench/startup.py" --binary "$build_dir/dicewick" --bare "$bare" --runs "$runs"
+# shellcheck source=bench/helpers.sh
+. "$root/bench/helpers.sh"
+bench_tools "$root" "$build_dir"
+exec python3 "$root/bench/startup.py" --binary "$build_dir/dicewick" --runs "$runs" "${compare[@]}" \
+  --bare "$build_dir/bench/bare_webview" --bare-icon "$build_dir/bench/bare_status_icon" \
+  --watch "$build_dir/bench/tray_watch" --probe "$build_dir/bench/page_probe.so" --icon "$root/packaging/icons/hicolor/64x64/apps/dicewick.png"

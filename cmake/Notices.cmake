@@ -52,6 +52,9 @@ add_executable(dicewick_notices_probe ${PROJECT_SOURCE_DIR}/cmake/notices_probe.
 target_link_libraries(dicewick_notices_probe PRIVATE ${DICEWICK_PROBE_LIBRARIES})
 target_link_options(dicewick_notices_probe PRIVATE -Wl,--no-as-needed)
 
+# Libraries the program opens itself at run time (by soname), listed like linked ones.
+get_property(DICEWICK_OPENED_LIBRARIES GLOBAL PROPERTY DICEWICK_OPENED_LIBRARIES)
+
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(DICEWICK_NOTICES_SCRIPT ${PROJECT_SOURCE_DIR}/scripts/notices/native_notices.py)
 add_custom_command(
@@ -60,6 +63,7 @@ add_custom_command(
           --binary $<TARGET_FILE:dicewick_notices_probe>
           --compile-commands ${CMAKE_BINARY_DIR}/compile_commands.json
           --objects ${DICEWICK_PROGRAM_OBJECT_DIRS}
+          --opens ${DICEWICK_OPENED_LIBRARIES}
           --output ${DICEWICK_NATIVE_NOTICES}
   DEPENDS dicewick_notices_probe ${DICEWICK_NOTICES_SCRIPT}
   COMMENT "Gathering the native open-source notices"
@@ -72,5 +76,6 @@ if(BUILD_TESTING)
             --modules ${DICEWICK_BUNDLE_MODULES}
             --binary $<TARGET_FILE:dicewick>
             --compile-commands ${CMAKE_BINARY_DIR}/compile_commands.json
-            --objects ${DICEWICK_PROGRAM_OBJECT_DIRS})
+            --objects ${DICEWICK_PROGRAM_OBJECT_DIRS}
+            --opens ${DICEWICK_OPENED_LIBRARIES})
 endif()

@@ -16,11 +16,11 @@ const here = dirname(fileURLToPath(import.meta.url))
 const root = resolve(here, '../..')
 
 function options(argv) {
-  const out = { objects: [] }
+  const out = { objects: [], opens: [] }
   for (let i = 0; i < argv.length; i++) {
     const key = argv[i].replace(/^--/, '')
-    if (key === 'objects') {
-      while (i + 1 < argv.length && !argv[i + 1].startsWith('--')) out.objects.push(argv[++i])
+    if (key === 'objects' || key === 'opens') {
+      while (i + 1 < argv.length && !argv[i + 1].startsWith('--')) out[key].push(argv[++i])
     } else {
       out[key] = argv[++i]
     }
@@ -91,6 +91,7 @@ async function main() {
     execFileSync('python3', [
       join(here, 'native_notices.py'), 'packages',
       '--binary', args.binary, '--compile-commands', args['compile-commands'], '--objects', ...args.objects,
+      '--opens', ...args.opens,
     ], { encoding: 'utf8', maxBuffer: 64 << 20 }),
   )
   const nativeCount = compare('debian', notices.packages, [...lists.linked, ...lists.compiled])

@@ -3,15 +3,16 @@
 
 Two kinds of Debian packages count:
   - linked: the packages holding every shared library that the dynamic loader maps for the
-    program (`ldd` of the binary), resolved with `dpkg -S`;
+    program (`ldd` of the binary), and every library the program opens itself at run time
+    (`--opens`, by soname, with the libraries those need), resolved with `dpkg -S`;
   - compiled: the packages of headers compiled into the program (`-M` of each of its compile
     commands) whose source package provides none of the linked libraries: header-only
     libraries such as the JSON library.
 Each entry's text is the package's /usr/share/doc/<package>/copyright, followed by every
 /usr/share/common-licenses file that it refers to.
 
-  native_notices.py notices  --binary B --compile-commands FILE --objects DIR... --output FILE
-  native_notices.py packages --binary B --compile-commands FILE --objects DIR...
+  native_notices.py notices  --binary B --compile-commands FILE --objects DIR... [--opens SONAME...] --output FILE
+  native_notices.py packages --binary B --compile-commands FILE --objects DIR... [--opens SONAME...]
 
 `notices` writes {"packages": [...], "texts": {...}}; `packages` prints the two package lists
 as JSON (the notices check compares them with the built notices).
@@ -51,9 +52,23 @@ def text_id(text):
 LDD_LINE = re.compile(r"^\s*(\S+)(?:\s+=>\s+(\S+|not found))?\s+\(0x[0-9a-f]+\)\s*$")
 
 
-def linked_libraries(binary):
-    """Paths of the shared libraries that the loader maps for `binary`."""
+def opened_library(soname):
+    """The path of a library that the program opens by soname, as the loader finds it."""
+    for line in run(["ldconfig", "-p"]).stdout.splitlines():
+        name, _, target = line.strip().partition(" => ")
+        if name.split(" ")[0] == soname and "x86-64" in name:
+            return target.strip()
+    raise NoticeError(f"the program opens {soname}, which the loader cannot find")
+
+
+def linked_libraries(binary, opens=()):
+    """Paths of the shared libraries that the loader maps for `binary`, and of the libraries it
+    opens at run time (`opens`, sonames) with theirs."""
     paths = []
+    for soname in opens:
+        library = opened_library(soname)
+        paths.append(library)
+        paths += linked_libraries(library)
     for line in run(["ldd", binary]).stdout.splitlines():
         match = LDD_LINE.match(line)
         if not match:
@@ -167,8 +182,8 @@ def compiled_headers(compile_commands, object_dirs):
 
 # --- the two package lists --------------------------------------------------------------
 
-def program_packages(binary, compile_commands, object_dirs):
-    libraries = linked_libraries(binary)
+def program_packages(binary, compile_commands, object_dirs, opens=()):
+    libraries = linked_libraries(binary, opens)
     lib_owners = owning_packages(libraries)
     missing = [p for p in libraries if p not in lib_owners]
     if missing:
@@ -258,8 +273,8 @@ def license_expression(text):
     return " AND ".join(f"({n})" if " " in n and len(names) > 1 else n for n in names)
 
 
-def notices(binary, compile_commands, object_dirs):
-    lists = program_packages(binary, compile_commands, object_dirs)
+def notices(binary, compile_commands, object_dirs, opens=()):
+    lists = program_packages(binary, compile_commands, object_dirs, opens)
     packages, texts = [], {}
     for entry in lists["linked"] + lists["compiled"]:
         ids = []
@@ -285,13 +300,15 @@ def main(argv):
     parser.add_argument("--binary", required=True)
     parser.add_argument("--compile-commands", required=True)
     parser.add_argument("--objects", nargs="+", required=True, help="CMake object folders of the program's targets")
+    parser.add_argument("--opens", nargs="*", default=[], help="sonames of libraries the program opens at run time")
     parser.add_argument("--output")
     args = parser.parse_args(argv)
     try:
         if args.what == "packages":
-            print(json.dumps(program_packages(args.binary, args.compile_commands, args.objects), indent=2))
+            print(json.dumps(program_packages(args.binary, args.compile_commands, args.objects, args.opens),
+                             indent=2))
             return 0
-        result = notices(args.binary, args.compile_commands, args.objects)
+        result = notices(args.binary, args.compile_commands, args.objects, args.opens)
     except NoticeError as error:
         print(f"native notices: {error}", file=sys.stderr)
         return 1

@@ -19,6 +19,10 @@ inline constexpr std::string_view kPageScheme = "dicewick-app";
 inline constexpr std::string_view kChannelScheme = "dicewick-ipc";
 inline constexpr std::string_view kPageOrigin = "dicewick-app://localhost";
 inline constexpr std::string_view kChannelOrigin = "dicewick-ipc://localhost";
+// The page's own background (its --panel colour, #rrggbb): the window and the
+// web view show it wherever the page has not painted yet, so a popover that
+// grows never flashes white.
+inline constexpr std::string_view kPageBackground = "#241e19";
 
 struct Identity {
   std::string product_name;

@@ -451,6 +451,24 @@ def click(ctx, driver, selector, timeout=10):
     ctx.x.xdotool("mousemove", x, y, "click", "1")
 
 
+def small_jpeg(size, orientation=None):
+    """A red JPEG; with an orientation, an Exif block carrying it after the JFIF header."""
+    done = subprocess.run(["convert", "-size", size, "xc:#c01818", "-quality", "90", "jpg:-"],
+                          capture_output=True, check=True, timeout=20)
+    jpeg = done.stdout
+    assert jpeg[:4] == b"\xff\xd8\xff\xe0", "ImageMagick did not write a JFIF JPEG"
+    if orientation is None:
+        return jpeg
+    # Big-endian TIFF header, one IFD entry: Orientation (0x0112), SHORT, count 1.
+    tiff = (b"MM\x00\x2a\x00\x00\x00\x08" + b"\x00\x01"
+            + b"\x01\x12\x00\x03\x00\x00\x00\x01" + orientation.to_bytes(2, "big") + b"\x00\x00"
+            + b"\x00\x00\x00\x00")
+    body = b"Exif\x00\x00" + tiff
+    app1 = b"\xff\xe1" + (len(body) + 2).to_bytes(2, "big") + body
+    after_jfif = 4 + int.from_bytes(jpeg[4:6], "big")
+    return jpeg[:after_jfif] + app1 + jpeg[after_jfif:]
+
+
 # The card of the last roll as the page shows it.
 LAST_ROLL = """
 const card = document.querySelector('section.last-roll');

@@ -43,6 +43,10 @@ export async function createDiceBox(host, load = loadLibrary) {
   const box = new DiceBox('#' + host.id, { ...diceBoxOptions })
   // The program sizes the scene itself before each throw; the library must not follow the window.
   box.resizeWorld = () => {}
+  // Face labels at half the library's width and height: a die in the tray is a few dozen pixels
+  // across, and the label textures of every face of every die thrown stay for the page's life.
+  const labelSize = box.DiceFactory.calc_texture_size.bind(box.DiceFactory)
+  box.DiceFactory.calc_texture_size = (approx) => labelSize(approx) / 2
   const [copper, bump] = await Promise.all([loadImage(copperUrl), loadImage(bumpUrl), box.initialize()])
   const textures = { copper, bump, white: whiteCanvas() }
   box.useDiceColor = (hex) => {

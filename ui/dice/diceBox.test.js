@@ -10,7 +10,7 @@ function fakeLibrary({ initialize = async () => {} } = {}) {
       this.selector = selector
       this.options = options
       this.resizedByLibrary = false
-      this.DiceFactory = { applyColorSet: vi.fn() }
+      this.DiceFactory = { applyColorSet: vi.fn(), calc_texture_size: (approx) => 2 ** Math.floor(Math.log2(approx)) }
       this.resizeWorld = () => {
         this.resizedByLibrary = true
       }
@@ -90,6 +90,12 @@ describe('createDiceBox', () => {
     }), 'Failed to fetch dynamically imported module'],
   ])('fails clearly for %s', async (_, start, message) => {
     await expect(start()).rejects.toThrow(message)
+  })
+
+  it('draws the face labels at half the library\'s size', async () => {
+    const box = await createDiceBox(host(), fakeLibrary().load)
+    expect(box.DiceFactory.calc_texture_size(93)).toBe(32)
+    expect(box.DiceFactory.calc_texture_size(155)).toBe(64)
   })
 
   it('switches the dice colour through the library\'s colour sets', async () => {

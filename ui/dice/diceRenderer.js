@@ -203,6 +203,10 @@ export function createDiceRenderer(createBox, frame = defaultFrame, now = defaul
       })
     })
 
+    // The new dice take their shader programs before the old dice give theirs back: the renderer
+    // frees a program when its last material goes, and the next frame would compile and link it
+    // anew for the new dice, on every throw.
+    box.renderer.compile?.(box.scene, box.camera)
     const current = new Set(box.diceList)
     for (const mesh of oldMeshes) if (!current.has(mesh)) releaseMesh(box, mesh)
     for (const material of oldFaded) material.dispose?.()

@@ -196,6 +196,20 @@ describe('fading and releasing', () => {
     expect(box.diceList[0].material[0].dispose).not.toHaveBeenCalled()
   })
 
+  it('has the new dice take their shader programs before the old dice are freed', () => {
+    renderer.throw(planOf([die(6, 3)]), size)
+    box.complete()
+    const [old] = box.diceList
+    let compiledFirst = null
+    old.material[0].dispose.mockImplementation(() => {
+      compiledFirst ??= box.renderer.compile.mock.calls.length > 0
+    })
+    box.renderer.compile.mockClear()
+    renderer.throw(planOf([die(6, 2)], 2), size)
+    expect(box.renderer.compile).toHaveBeenCalledWith(box.scene, box.camera)
+    expect(compiledFirst).toBe(true)
+  })
+
   it('applies a new dice colour at the next throw and frees the old label textures', () => {
     renderer.throw(planOf([die(6, 3)]), size)
     const oldLabels = box.DiceFactory.materials_cache.label

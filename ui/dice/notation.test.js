@@ -11,7 +11,10 @@ import {
   rollExpression,
   createDieRoller,
   notationMessages,
+  notationFailure,
   dieRoller,
+  pooledFill,
+  POOL_WORDS,
 } from './notation.js'
 
 const d = (count, faces, sign = 1, rule, limit) =>
@@ -326,20 +329,59 @@ describe('createDieRoller', () => {
 describe('the shared roller', () => {
   afterEach(() => vi.restoreAllMocks())
 
-  it('draws one 32-bit word at a time from the cryptographic source, never from Math.random', () => {
+  it('draws 32-bit words from the cryptographic source, never from Math.random', () => {
     const random = vi.spyOn(Math, 'random').mockImplementation(() => {
       throw new Error('Math.random must not be used')
     })
     const source = vi.spyOn(globalThis.crypto, 'getRandomValues')
-    const { result } = rollExpression({ name: '', expression: '4d6dl1+1d20', mode: 'normal' })
-    expect(result.dice).toHaveLength(5)
-    expect(source.mock.calls.length).toBeGreaterThanOrEqual(5)
-    for (const [buffer] of source.mock.calls) {
-      expect(buffer).toBeInstanceOf(Uint32Array)
-      expect(buffer).toHaveLength(1)
+    // More dice than one pool holds, so the pool is refilled from the source at least once.
+    const rolls = Math.ceil(POOL_WORDS / 100) + 1
+    for (let i = 0; i < rolls; i++) {
+      const { result } = rollExpression({ name: '', expression: '100d6', mode: 'normal' })
+      expect(result.dice).toHaveLength(100)
+      for (const die of result.dice) expect(die.value).toBeGreaterThanOrEqual(1)
+    }
+    expect(source).toHaveBeenCalled()
+    for (const [words] of source.mock.calls) {
+      expect(words).toBeInstanceOf(Uint32Array)
+      expect(words).toHaveLength(POOL_WORDS)
     }
     expect(random).not.toHaveBeenCalled()
-    for (const die of result.dice) expect(die.value).toBeGreaterThanOrEqual(1)
     expect(dieRoller.face(100)).toBeLessThanOrEqual(100)
+  })
+})
+
+describe('pooledFill', () => {
+  it('hands out every word of a block once, in order, and reads the next block when it is used up', () => {
+    let block = 0
+    const source = vi.fn((words) => {
+      block += 1
+      for (let i = 0; i < words.length; i++) words[i] = block * 100 + i
+    })
+    const fill = pooledFill(3, source)
+    const buffer = new Uint32Array(1)
+    const seen = Array.from({ length: 7 }, () => fill(buffer)[0])
+    expect(seen).toEqual([100, 101, 102, 200, 201, 202, 300])
+    expect(source).toHaveBeenCalledTimes(3)
+  })
+
+  it('feeds the rejection of the draw like any other fill', () => {
+    // The d6 bound is 4,294,967,292: that word is thrown back and the next one, 5, gives 6.
+    const fill = pooledFill(2, (words) => words.set([4294967292, 5]))
+    expect(createDieRoller(fill).face(6)).toBe(6)
+  })
+})
+
+describe('rolls of a repeated text', () => {
+  it('give fresh results each time and leave the failure of a bad text intact for the next caller', () => {
+    const action = { name: '', expression: '2d6+1', mode: 'normal' }
+    const first = rollExpression(action, scripted(1, 2))
+    const second = rollExpression(action, scripted(6, 6))
+    expect(first.result.total).toBe(4)
+    expect(second.result.total).toBe(13)
+    expect(second.result.dice).not.toBe(first.result.dice)
+    const failed = rollExpression({ name: '', expression: '2d7', mode: 'normal' })
+    failed.code = 'changed by a caller'
+    expect(rollExpression({ name: '', expression: '2d7', mode: 'normal' })).toEqual(notationFailure('unsupported_die'))
   })
 })

@@ -7,16 +7,39 @@ export function acceptanceBound(sides) {
   return WORD_RANGE - (WORD_RANGE % sides)
 }
 
-const cryptoFill = (buffer) => globalThis.crypto.getRandomValues(buffer)
+// Words are read from the source this many at a time: one call to the source costs about as
+// much as a hundred draws from the pool.
+export const POOL_WORDS = 256
 
-export function createDieRoller(fill = cryptoFill) {
+// A fill function for createDieRoller: hands out the words of a pool one at a time, each word
+// once, and refills the whole pool from the source when it is used up.
+export function pooledFill(size = POOL_WORDS, source = (words) => globalThis.crypto.getRandomValues(words)) {
+  const pool = new Uint32Array(size)
+  let next = size
+  return (buffer) => {
+    if (next === size) {
+      source(pool)
+      next = 0
+    }
+    buffer[0] = pool[next++]
+    return buffer
+  }
+}
+
+export function createDieRoller(fill = pooledFill()) {
   const buffer = new Uint32Array(1)
+  // The bound of the die drawn last: the dice of a term share it.
+  let boundSides = null
+  let bound = 0
   return {
     face(sides) {
-      if (!Number.isInteger(sides) || sides < 1) {
-        throw new RangeError(`A die needs a whole number of sides, got ${sides}`)
+      if (sides !== boundSides) {
+        if (!Number.isInteger(sides) || sides < 1) {
+          throw new RangeError(`A die needs a whole number of sides, got ${sides}`)
+        }
+        bound = acceptanceBound(sides)
+        boundSides = sides
       }
-      const bound = acceptanceBound(sides)
       for (;;) {
         fill(buffer)
         const word = buffer[0]

@@ -1,18 +1,17 @@
 // @vitest-environment node
 import { describe, it, expect } from 'vitest'
-import { createDieRoller, supportedFaces } from './notation.js'
+import { createDieRoller, pooledFill, supportedFaces } from './notation.js'
 import { chiSquareCritical, chiSquareTail, chiSquareStatistic } from '../tests/chiSquare.js'
-import { cryptoBlocks } from '../tests/cryptoBlocks.js'
 
 const DRAWS = 1_000_000
 // The whole file fails for a fair draw less than once in a million runs: the budget is shared
 // evenly by the face counts.
 const FALSE_ALARM = 1e-6 / supportedFaces.length
 
-// The real draw on the real cryptographic source. The source is read in large blocks only so
-// that a million draws per face count take a moment instead of several seconds each; every word
-// still goes through the roller's own rejection and mapping.
-const sourceBlocks = () => cryptoBlocks(16384)
+// The real draw on the real cryptographic source, through the page's own pool. The pool is made
+// larger here only so that a million draws per face count take a moment; every word still goes
+// through the roller's own rejection and mapping.
+const sourceBlocks = () => pooledFill(16384)
 
 describe('chi-square helper', () => {
   it.each([

@@ -161,7 +161,7 @@ describe('start sequence', () => {
     expect(log[6]).toEqual(['sounds.hydrate', state.sounds])
     expect(stores.favorites.items.map((f) => f.id)).toEqual(['seed-longsword', 'seed-stealth', 'seed-fireball'])
     expect([stores.settings.allowLinks, stores.dice.preference, stores.appearance.diceColor]).toEqual([false, true, 'ruby'])
-    expect(stores.dice.status).toBe('loading') // the throw controller was warmed
+    expect(stores.dice.status).toBe('idle') // the 3D engine waits for the popover or a throw
     expect(fake.names()).toContain('load_tray_image')
   })
 
@@ -373,6 +373,22 @@ describe('native events', () => {
     c.log.length = 0
     c.fake.emit('popover-visibility', 'yes')
     expect(c.log).toEqual([])
+  })
+
+  it('starts the 3D engine when the popover is first shown with 3D on, not before', async () => {
+    const c = await start({ answers: { load_state: storedState({ threeD: true }) } })
+    c.fake.emit('popover-visibility', false)
+    await flushPromises()
+    expect(c.stores.dice.status).toBe('idle')
+    c.fake.emit('popover-visibility', true)
+    expect(c.stores.dice.status).toBe('loading')
+  })
+
+  it('leaves the 3D engine alone on a show while 3D is off', async () => {
+    const c = await start({ answers: { load_state: storedState({ threeD: false }) } })
+    c.fake.emit('popover-visibility', true)
+    await flushPromises()
+    expect(c.stores.dice.status).toBe('idle')
   })
 
   it.each([

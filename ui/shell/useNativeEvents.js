@@ -40,6 +40,9 @@ export function useNativeEvents({ pending, throwController, cues }) {
     if (visible) dice.catchUp()
     else dice.unwatched()
     throwController.setVisible(visible)
+    // The 3D engine starts when the popover is first shown with 3D on (or at the first throw),
+    // never at login: until then the program costs what a bare web view costs.
+    if (visible) throwController.warm()
     // The clips are loaded the first time the popover shows with dice sounds on.
     if (visible) sounds.preload()
   }

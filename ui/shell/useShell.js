@@ -29,7 +29,7 @@ export function useShell({ frame, panel, content, parkingSlot }) {
   const { throwController } = useDiceScene({ parkingSlot, setWidth: size.setWidth, cues })
   useDocumentListeners()
   const pending = usePendingRolls()
-  const { loadFailed, recovered } = useStartSequence({ pending, throwController, cues })
+  const { loadFailed, recovered } = useStartSequence({ pending, cues })
   useNativeEvents({ pending, throwController, cues })
   const { liveText } = useRollFanOut({ cues })
   const status = useStatusLine({ loadFailed, recovered })

@@ -2,6 +2,7 @@
 // run the performance report or start the services that wait for nothing.
 import { onBeforeUnmount, onMounted, ref } from 'vue'
 import { useFavoritesStore } from '../stores/favorites.js'
+import { useSessionStore } from '../stores/session.js'
 import { useSettingsStore } from '../stores/settings.js'
 import { useBuilderStore } from '../stores/builder.js'
 import { useDiceStore } from '../stores/dice.js'
@@ -13,11 +14,12 @@ import { loadState, getShortcutStatus, isPerfMode, sendPerfReport } from '../bri
 import { performRoll } from '../roll/performRoll.js'
 import { runPerfReport } from '../perf/perfRun.js'
 import { systemReducedMotion } from './reducedMotion.js'
+import { favoriteTipWanted } from '../favorites/favoriteTip.js'
 
-// pending: usePendingRolls' answer; throwController: the 3D scene's, warmed once the page runs;
-// cues: the roll sound cues, muted for good in performance mode.
-export function useStartSequence({ pending, throwController, cues }) {
+// pending: usePendingRolls' answer; cues: the roll sound cues, muted for good in performance mode.
+export function useStartSequence({ pending, cues }) {
   const favorites = useFavoritesStore()
+  const session = useSessionStore()
   const settings = useSettingsStore()
   const builder = useBuilderStore()
   const dice = useDiceStore()
@@ -33,6 +35,7 @@ export function useStartSequence({ pending, throwController, cues }) {
   // The stores in this order; a failed load leaves them at their defaults.
   function hydrateStores(stored, shortcut) {
     favorites.hydrate(stored.favorites, stored.unavailableShortcuts ?? [])
+    session.showFavoriteHint = favoriteTipWanted(stored.favorites)
     settings.hydrate(stored.shortcut, shortcut)
     settings.hydrateLinks(stored.allowLinks)
     builder.hydrateLastCustom(stored.lastCustom)
@@ -46,7 +49,6 @@ export function useStartSequence({ pending, throwController, cues }) {
   function startServices() {
     share.load()
     updates.launch()
-    throwController.warm()
     appearance.loadTrayImage()
   }
 

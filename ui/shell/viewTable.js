@@ -3,6 +3,7 @@
 import QuickView from '../views/QuickView.vue'
 import BuilderView from '../views/BuilderView.vue'
 import ManageFavorites from '../views/ManageFavorites.vue'
+import SettingsView from '../views/SettingsView.vue'
 import LicensesView from '../views/LicensesView.vue'
 import DiagnosticsPanel from '../views/DiagnosticsPanel.vue'
 
@@ -10,7 +11,7 @@ export const viewTable = Object.freeze({
   quick: { title: 'Dicewick', component: QuickView },
   builder: { title: 'Custom roll', component: BuilderView },
   favorites: { title: 'Favorites', component: ManageFavorites },
-  settings: { title: 'Settings', component: null },
+  settings: { title: 'Settings', component: SettingsView },
   licenses: { title: 'Third-party licenses', component: LicensesView },
   diagnostics: { title: 'Diagnostics', component: DiagnosticsPanel },
 })

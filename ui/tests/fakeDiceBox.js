@@ -55,7 +55,7 @@ export function createFakeBox({ host = null } = {}) {
       materials_cache: { label: { composite: fakeTexture('label'), bump: fakeTexture('label-bump') } },
       get: vi.fn((type) => types[type]),
     },
-    renderer: { render: vi.fn(), dispose: vi.fn(), domElement: canvas },
+    renderer: { render: vi.fn(), compile: vi.fn(), dispose: vi.fn(), domElement: canvas },
     setDimensions: vi.fn(({ x, y }) => {
       box.display = { currentWidth: x / 2, currentHeight: y / 2, containerWidth: x, containerHeight: y }
       serial += 1

@@ -11,6 +11,7 @@
 #include "platform/channel_request.hpp"
 #include "platform/gtk/gtk_loop.hpp"
 #include "platform/gtk/web_response.hpp"
+#include "platform/gtk/webkit_library.hpp"
 
 namespace dicewick::platform::gtk {
 
@@ -49,7 +50,7 @@ void refuse(WebKitURISchemeRequest* request, unsigned status, const std::string&
 // is then refused for its size).
 std::string read_body(WebKitURISchemeRequest* request) {
   std::string body;
-  GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
+  GInputStream* stream = webkit().uri_scheme_request_get_http_body(request);
   if (!stream) return body;
   char chunk[65536];
   while (body.size() <= kMaxChannelBody) {
@@ -64,13 +65,13 @@ std::string read_body(WebKitURISchemeRequest* request) {
 
 std::map<std::string, std::string> request_headers(WebKitURISchemeRequest* request) {
   std::map<std::string, std::string> out;
-  SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+  SoupMessageHeaders* headers = webkit().uri_scheme_request_get_http_headers(request);
   if (!headers) return out;
   SoupMessageHeadersIter iter;
-  soup_message_headers_iter_init(&iter, headers);
+  webkit().soup_message_headers_iter_init(&iter, headers);
   const char* name = nullptr;
   const char* value = nullptr;
-  while (soup_message_headers_iter_next(&iter, &name, &value)) {
+  while (webkit().soup_message_headers_iter_next(&iter, &name, &value)) {
     auto& slot = out[text::ascii_lower(name)];
     slot = slot.empty() ? value : slot + ", " + value;
   }
@@ -93,7 +94,7 @@ Result<std::uint64_t> whole_number(const platform::Call& call, std::string_view 
 class PendingRequest {
  public:
   PendingRequest(WebKitURISchemeRequest* request, EventLoop& loop)
-      : request_(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request))), loop_(loop) {}
+      : request_(reinterpret_cast<WebKitURISchemeRequest*>(g_object_ref(request))), loop_(loop) {}
   ~PendingRequest() { finish(platform::Answer::error("the command ended without an answer")); }
   PendingRequest(const PendingRequest&) = delete;
   PendingRequest& operator=(const PendingRequest&) = delete;
@@ -120,12 +121,12 @@ class PendingRequest {
 }  // namespace
 
 bool shows_own_page(WebKitWebView* view) {
-  const char* uri = view ? webkit_web_view_get_uri(view) : nullptr;
+  const char* uri = view ? webkit().web_view_get_uri(view) : nullptr;
   return uri && std::string_view(uri).starts_with(own_page_prefix());
 }
 
 void CommandChannel::register_scheme(WebKitWebContext* context) {
-  webkit_web_context_register_uri_scheme(context, std::string(platform::kChannelScheme).c_str(), on_request, this,
+  webkit().web_context_register_uri_scheme(context, std::string(platform::kChannelScheme).c_str(), on_request, this,
                                          nullptr);
 }
 
@@ -135,7 +136,7 @@ void CommandChannel::on_request(WebKitURISchemeRequest* request, gpointer self) 
 
 void CommandChannel::serve(WebKitURISchemeRequest* request) {
   // Only the program's own page in the program's own view may call.
-  WebKitWebView* caller = webkit_uri_scheme_request_get_web_view(request);
+  WebKitWebView* caller = webkit().uri_scheme_request_get_web_view(request);
   auto headers = request_headers(request);
   auto origin = headers.find("origin");
   bool own_origin = origin == headers.end() || origin->second == platform::kPageOrigin;
@@ -143,7 +144,7 @@ void CommandChannel::serve(WebKitURISchemeRequest* request) {
     refuse(request, 403, "the caller is not the program's page");
     return;
   }
-  const char* method = webkit_uri_scheme_request_get_http_method(request);
+  const char* method = webkit().uri_scheme_request_get_http_method(request);
   std::string_view verb = method ? method : "";
   if (verb == "OPTIONS") {
     auto allowed = cors_headers();
@@ -158,7 +159,7 @@ void CommandChannel::serve(WebKitURISchemeRequest* request) {
     return;
   }
 
-  const char* path = webkit_uri_scheme_request_get_path(request);
+  const char* path = webkit().uri_scheme_request_get_path(request);
   auto read = read_call(path ? path : "", std::move(headers), read_body(request));
   if (!read) {
     refuse(request, 400, read.error().message);
@@ -236,7 +237,7 @@ Status CommandChannel::emit(const std::string& event, const Json& payload) {
   if (!shows_own_page(view_)) return {};  // a foreign page hears nothing
   for (const auto& subscription : subscriptions_.matching(event, window_label_)) {
     const std::string script = dispatch_script(subscription, payload);
-    webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+    webkit().web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
                                         nullptr);
   }
   return {};

@@ -16,6 +16,7 @@
 #include "platform/gtk/gtk_window.hpp"
 #include "platform/gtk/hotkeys_backend.hpp"
 #include "platform/gtk/secret_service_store.hpp"
+#include "platform/gtk/webkit_library.hpp"
 #include "platform/posix/curl_https_client.hpp"
 #include "platform/posix/curl_update_transport.hpp"
 #include "platform/posix/program_file.hpp"
@@ -32,6 +33,10 @@
 namespace dicewick::platform::gtk {
 
 namespace {
+
+// How long start-up waits for the tray to dock the icon before it makes the
+// web view anyway (a desktop without a notification area).
+constexpr unsigned kTrayWaitMs = 150;
 
 class GtkDesktop final : public Desktop {
  public:
@@ -69,15 +74,37 @@ class GtkDesktop final : public Desktop {
   GtkEventLoop& event_loop() { return *loop_; }
   CommandChannel& channel() { return channel_; }
 
+  // The popover window alone (the setup step finds it); the web view comes
+  // with make_web_view.
   void create_popover(const platform::Context& context, bool automation, WindowEventHandler on_event) {
-    web_context_ = make_web_context(context, channel_, automation);
     PopoverWindow::Options options;
     options.record = context.window;
     options.product_name = context.identity.product_name;
     options.automation = automation;
     options.opener = &opener_;
     options.on_close = [this] { loop_->request_exit(0); };
-    popover_ = std::make_unique<PopoverWindow>(web_context_, channel_, std::move(options), std::move(on_event));
+    popover_ = std::make_unique<PopoverWindow>(channel_, std::move(options), std::move(on_event));
+  }
+
+  // The web context and the popover's view, with the page loading. Making
+  // them costs more than everything before (WebKit starts its processes), so
+  // start-up does it once the tray icon stands.
+  void make_web_view(const platform::Context& context, bool automation) {
+    if (web_context_ || !popover_) return;
+    // Without WebKitGTK the program has no page to show: it ends as a failed
+    // start-up does.
+    if (auto library = load_webkit(); !library) {
+      std::fprintf(stderr, "Failed to start the web view: %s\n", library.error().message.c_str());
+      loop_->request_exit(1);
+      return;
+    }
+    web_context_ = make_web_context(context, channel_, automation);
+    popover_->attach_view(web_context_);
+  }
+
+  // make_web_view once the tray icon is docked, or after a moment without a tray.
+  void make_web_view_after_tray(const platform::Context& context, bool automation) {
+    tray_.after_docked([this, &context, automation] { make_web_view(context, automation); }, kTrayWaitMs);
   }
 
  private:
@@ -159,13 +186,16 @@ class DesktopApplication final : public Application {
     bool setup_failed = false;
     int code = loop.run([this, &loop, &setup_failed] {
       desktop_->create_popover(context_, automation_, handlers_.on_window_event);
-      if (!handlers_.setup) return;
-      auto status = handlers_.setup();
-      if (!status) {
-        std::fprintf(stderr, "Failed to setup app: %s\n", status.error().message.c_str());
-        setup_failed = true;
-        loop.request_exit(1);
+      if (handlers_.setup) {
+        auto status = handlers_.setup();
+        if (!status) {
+          std::fprintf(stderr, "Failed to setup app: %s\n", status.error().message.c_str());
+          setup_failed = true;
+          loop.request_exit(1);
+          return;
+        }
       }
+      desktop_->make_web_view_after_tray(context_, automation_);
     });
     g_source_remove(term);
     g_source_remove(interrupt);
@@ -185,6 +215,15 @@ class DesktopApplication final : public Application {
   Handlers handlers_;
   bool automation_;
 };
+
+// WebKit paints pages with the GPU through OpenGL by default. Where OpenGL is
+// the software rasteriser (llvmpipe: no GPU driver, a virtual machine), that
+// painting spreads over every core and a popover of a hundred dice misses
+// frames whenever the machine is busy; Skia on the CPU paints the small page
+// in a fraction of the time, on any machine. WebGL (the 3D dice) and the
+// compositing stay on OpenGL. Set before any thread starts (setenv is not
+// thread-safe); a value the user set wins.
+void paint_pages_on_the_cpu() { g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE); }
 
 class GtkFrameworkBuilder final : public FrameworkBuilder {
  public:
@@ -221,6 +260,7 @@ class GtkFrameworkBuilder final : public FrameworkBuilder {
     // Global hot keys (root-window key grabs) and the XEmbed tray icon need
     // X11; in a Wayland session that is XWayland.
     gdk_set_allowed_backends("x11");
+    paint_pages_on_the_cpu();
     if (!gtk_init_check(nullptr, nullptr)) return make_error("cannot open the display");
     std::unique_ptr<Updater> updater;
     if (updater_key_) updater = make_updater(context, *updater_key_);

@@ -118,8 +118,6 @@ void popup(StatusIconTray::Icon* icon, guint button, guint32 time) {
 }  // namespace
 
 StatusIconTray::StatusIconTray() = default;
-StatusIconTray::~StatusIconTray() = default;
-
 Status StatusIconTray::create_menu(const std::vector<TrayMenuItem>& items) {
   auto menu = std::make_unique<Menu>();
   menu->widget = gtk_menu_new();
@@ -183,6 +181,69 @@ Status StatusIconTray::create_icon(TrayIconOptions icon_options) {
   gtk_status_icon_set_visible(icon->status_icon, TRUE);
   icons_[icon->id] = std::move(icon);
   return {};
+}
+
+struct StatusIconTray::DockWait {
+  std::function<void()> then;
+  GtkStatusIcon* icon = nullptr;
+  gulong embedded_handler = 0;
+  guint timeout = 0;
+  guint idle = 0;
+
+  // Once: stop waiting, then run on the next idle turn of the loop, after
+  // the redraws GTK has queued (the icon's first picture among them).
+  void fire() {
+    if (idle) return;
+    if (embedded_handler) g_signal_handler_disconnect(icon, embedded_handler);
+    embedded_handler = 0;
+    if (timeout) g_source_remove(timeout);
+    timeout = 0;
+    idle = g_idle_add(
+        +[](gpointer data) -> gboolean {
+          auto* wait = static_cast<DockWait*>(data);
+          auto then = std::move(wait->then);
+          wait->then = nullptr;
+          if (then) then();
+          return G_SOURCE_REMOVE;
+        },
+        this);
+  }
+
+  ~DockWait() {
+    if (embedded_handler) g_signal_handler_disconnect(icon, embedded_handler);
+    if (timeout) g_source_remove(timeout);
+    if (idle && then) g_source_remove(idle);
+  }
+};
+
+StatusIconTray::~StatusIconTray() = default;
+
+void StatusIconTray::after_docked(std::function<void()> then, unsigned at_most_ms) {
+  dock_wait_ = std::make_unique<DockWait>();
+  DockWait* wait = dock_wait_.get();
+  wait->then = std::move(then);
+  if (!icons_.empty()) {
+    wait->icon = icons_.begin()->second->status_icon;
+    if (gtk_status_icon_is_embedded(wait->icon)) {
+      wait->fire();
+      return;
+    }
+    wait->embedded_handler = g_signal_connect(wait->icon, "notify::embedded",
+                                              G_CALLBACK(+[](GObject* icon, GParamSpec*, gpointer data) {
+                                                if (gtk_status_icon_is_embedded(GTK_STATUS_ICON(icon))) {
+                                                  static_cast<DockWait*>(data)->fire();
+                                                }
+                                              }),
+                                              wait);
+  }
+  wait->timeout = g_timeout_add(at_most_ms,
+                                +[](gpointer data) -> gboolean {
+                                  auto* wait = static_cast<DockWait*>(data);
+                                  wait->timeout = 0;
+                                  wait->fire();
+                                  return G_SOURCE_REMOVE;
+                                },
+                                wait);
 }
 
 Result<std::optional<TrayRect>> StatusIconTray::icon_rect(const std::string& id) {

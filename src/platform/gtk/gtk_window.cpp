@@ -9,6 +9,7 @@
 #include <span>
 
 #include "platform/gtk/web_response.hpp"
+#include "platform/gtk/webkit_library.hpp"
 #include "platform/page_assets.hpp"
 
 namespace dicewick::platform::gtk {
@@ -24,12 +25,12 @@ struct PageScheme {
 
 void on_page_request(WebKitURISchemeRequest* request, gpointer data) {
   const auto* scheme = static_cast<const PageScheme*>(data);
-  const char* uri = webkit_uri_scheme_request_get_uri(request);
+  const char* uri = webkit().uri_scheme_request_get_uri(request);
   if (!uri || !std::string_view(uri).starts_with(own_page_prefix())) {
     finish_request(request, 404, "text/plain", "not found");
     return;
   }
-  const char* raw_path = webkit_uri_scheme_request_get_path(request);
+  const char* raw_path = webkit().uri_scheme_request_get_path(request);
   char* decoded = raw_path ? g_uri_unescape_string(raw_path, nullptr) : nullptr;
   std::string path = decoded ? decoded : "";
   g_free(decoded);
@@ -43,10 +44,30 @@ void on_page_request(WebKitURISchemeRequest* request, gpointer data) {
 }
 
 void make_secure(WebKitWebContext* context, std::string_view scheme) {
-  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  WebKitSecurityManager* security = webkit().web_context_get_security_manager(context);
   std::string name(scheme);
-  webkit_security_manager_register_uri_scheme_as_secure(security, name.c_str());
-  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, name.c_str());
+  webkit().security_manager_register_uri_scheme_as_secure(security, name.c_str());
+  webkit().security_manager_register_uri_scheme_as_cors_enabled(security, name.c_str());
+}
+
+// The window and the view in the page's own background colour: GTK and
+// WebKit paint an area the page has not drawn yet (a window that grows, the
+// moments before the first frame) in theirs, white by default.
+void paint_window_background(GtkWidget* window) {
+  GtkCssProvider* provider = gtk_css_provider_new();
+  std::string css = "window { background-color: " + std::string(platform::kPageBackground) + "; }";
+  if (gtk_css_provider_load_from_data(provider, css.c_str(), -1, nullptr)) {
+    gtk_style_context_add_provider(gtk_widget_get_style_context(window), GTK_STYLE_PROVIDER(provider),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  }
+  g_object_unref(provider);
+}
+
+void paint_view_background(WebKitWebView* view) {
+  GdkRGBA colour{};
+  if (gdk_rgba_parse(&colour, std::string(platform::kPageBackground).c_str())) {
+    webkit().web_view_set_background_color(view, &colour);
+  }
 }
 
 bool is_own_address(const char* uri) { return uri && std::string_view(uri).starts_with(own_page_prefix()); }
@@ -63,7 +84,7 @@ gboolean on_key_event(GtkWidget*, GdkEventKey* event, gpointer) {
 gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult* hit, gpointer) {
   // Only text fields and selections get a menu (cut, copy, paste); no reload
   // or navigation from the page.
-  guint context = webkit_hit_test_result_get_context(hit);
+  guint context = webkit().hit_test_result_get_context(hit);
   bool text = context & (WEBKIT_HIT_TEST_RESULT_CONTEXT_EDITABLE | WEBKIT_HIT_TEST_RESULT_CONTEXT_SELECTION);
   return text ? FALSE : TRUE;
 }
@@ -72,21 +93,22 @@ gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHi
 
 WebKitWebContext* make_web_context(const platform::Context& context, CommandChannel& channel, bool automation) {
   // Ephemeral: the page keeps nothing on disk; the program stores its own files.
-  WebKitWebContext* web = webkit_web_context_new_ephemeral();
+  WebKitWebContext* web = webkit().web_context_new_ephemeral();
   make_secure(web, platform::kPageScheme);
   make_secure(web, platform::kChannelScheme);
-  webkit_web_context_register_uri_scheme(
+  webkit().web_context_register_uri_scheme(
       web, std::string(platform::kPageScheme).c_str(), on_page_request, new PageScheme{context.content_security_policy, context.page_files},
       [](gpointer data) { delete static_cast<PageScheme*>(data); });
   channel.register_scheme(web);
-  webkit_web_context_set_automation_allowed(web, automation ? TRUE : FALSE);
+  webkit().web_context_set_automation_allowed(web, automation ? TRUE : FALSE);
   return web;
 }
 
-PopoverWindow::PopoverWindow(WebKitWebContext* context, CommandChannel& channel, Options options,
-                             WindowEventHandler on_event)
+PopoverWindow::PopoverWindow(CommandChannel& channel, Options options, WindowEventHandler on_event)
     : channel_(channel), options_(std::move(options)), on_event_(std::move(on_event)) {
   const auto& record = options_.record;
+  view_width_ = static_cast<gint>(record.width);
+  view_height_ = static_cast<gint>(record.height);
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   g_object_ref_sink(window_);
   GtkWindow* window = GTK_WINDOW(window_);
@@ -97,23 +119,31 @@ PopoverWindow::PopoverWindow(WebKitWebContext* context, CommandChannel& channel,
   gtk_window_set_skip_taskbar_hint(window, record.skip_taskbar);
   gtk_window_set_skip_pager_hint(window, record.skip_taskbar);
   gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_UTILITY);
-  gtk_window_set_default_size(window, static_cast<gint>(record.width), static_cast<gint>(record.height));
-
-  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "is-controlled-by-automation",
-                                       options_.automation ? TRUE : FALSE, nullptr));
-  WebKitSettings* settings = webkit_web_view_get_settings(view_);
-  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
-  webkit_settings_set_enable_developer_extras(settings, options_.automation ? TRUE : FALSE);
-  webkit_settings_set_enable_write_console_messages_to_stdout(settings, options_.automation ? TRUE : FALSE);
-  gtk_widget_set_size_request(GTK_WIDGET(view_), static_cast<gint>(record.width), static_cast<gint>(record.height));
-  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
-  gtk_widget_show(GTK_WIDGET(view_));
-  channel_.set_view(view_, record.label);
+  gtk_window_set_default_size(window, view_width_, view_height_);
+  paint_window_background(window_);
 
   grab_watch_ = std::make_unique<FocusGrabWatch>(window_);  // popover module
   g_signal_connect(window_, "focus-in-event", G_CALLBACK(on_focus_in), this);
   g_signal_connect(window_, "focus-out-event", G_CALLBACK(on_focus_out), this);
   g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
+}
+
+void PopoverWindow::attach_view(WebKitWebContext* context) {
+  if (view_) return;
+  const auto& record = options_.record;
+  view_ = reinterpret_cast<WebKitWebView*>(g_object_new(webkit().web_view_get_type(), "web-context", context,
+                                                        "is-controlled-by-automation",
+                                                        options_.automation ? TRUE : FALSE, nullptr));
+  WebKitSettings* settings = webkit().web_view_get_settings(view_);
+  webkit().settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  webkit().settings_set_enable_developer_extras(settings, options_.automation ? TRUE : FALSE);
+  webkit().settings_set_enable_write_console_messages_to_stdout(settings, options_.automation ? TRUE : FALSE);
+  gtk_widget_set_size_request(GTK_WIDGET(view_), view_width_, view_height_);
+  paint_view_background(view_);
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  gtk_widget_show(GTK_WIDGET(view_));
+  channel_.set_view(view_, record.label);
+
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
   g_signal_connect(view_, "context-menu", G_CALLBACK(on_context_menu), this);
@@ -124,7 +154,7 @@ PopoverWindow::PopoverWindow(WebKitWebContext* context, CommandChannel& channel,
                    G_CALLBACK(+[](WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer) {
                      // The page comes back as at start; the core's state lives here.
                      std::string address = own_page_prefix() + "index.html";
-                     webkit_web_view_load_uri(view, address.c_str());
+                     webkit().web_view_load_uri(view, address.c_str());
                    }),
                    nullptr);
   g_signal_connect(view_, "close", G_CALLBACK(+[](WebKitWebView*, gpointer self) {
@@ -135,11 +165,11 @@ PopoverWindow::PopoverWindow(WebKitWebContext* context, CommandChannel& channel,
   if (options_.automation) {
     g_signal_connect(context, "automation-started",
                      G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
-                       WebKitApplicationInfo* info = webkit_application_info_new();
-                       webkit_application_info_set_name(info, static_cast<PopoverWindow*>(self)->options_.product_name.c_str());
-                       webkit_application_info_set_version(info, 1, 0, 1);
-                       webkit_automation_session_set_application_info(session, info);
-                       webkit_application_info_unref(info);
+                       WebKitApplicationInfo* info = webkit().application_info_new();
+                       webkit().application_info_set_name(info, static_cast<PopoverWindow*>(self)->options_.product_name.c_str());
+                       webkit().application_info_set_version(info, 1, 0, 1);
+                       webkit().automation_session_set_application_info(session, info);
+                       webkit().application_info_unref(info);
                        g_signal_connect(session, "create-web-view",
                                         G_CALLBACK(+[](WebKitAutomationSession*, gpointer self) -> WebKitWebView* {
                                           return static_cast<PopoverWindow*>(self)->present_for_automation();
@@ -150,7 +180,7 @@ PopoverWindow::PopoverWindow(WebKitWebContext* context, CommandChannel& channel,
   }
 
   std::string address = own_page_prefix() + record.page;
-  webkit_web_view_load_uri(view_, address.c_str());
+  webkit().web_view_load_uri(view_, address.c_str());
 }
 
 PopoverWindow::~PopoverWindow() {
@@ -220,12 +250,17 @@ Status PopoverWindow::set_size(std::uint32_t width, std::uint32_t height) {
     gtk_window_set_geometry_hints(window, nullptr, &hints,
                                   static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
   }
-  gtk_widget_set_size_request(GTK_WIDGET(view_), w, h);
+  view_width_ = w;
+  view_height_ = h;
+  if (view_) gtk_widget_set_size_request(GTK_WIDGET(view_), w, h);
   gtk_window_resize(window, w, h);
   return {};
 }
 
 Status PopoverWindow::emit(const std::string& event, const Json& payload) {
+  // Before the view exists no page runs to hear it; a page asks for what it
+  // needs (a waiting roll, the settings) when it starts.
+  if (!view_) return {};
   return channel_.emit(event, payload);
 }
 
@@ -260,22 +295,23 @@ gboolean PopoverWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* d
     return FALSE;
   }
   WebKitNavigationAction* action =
-      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+      webkit().navigation_policy_decision_get_navigation_action(
+          reinterpret_cast<WebKitNavigationPolicyDecision*>(decision));
+  const char* uri = webkit().uri_request_get_uri(webkit().navigation_action_get_request(action));
   if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
     // The view stays on the program's own page; a dropped file or a link
     // elsewhere opens nothing.
     if (is_own_address(uri)) {
-      webkit_policy_decision_use(decision);
+      webkit().policy_decision_use(decision);
     } else {
-      webkit_policy_decision_ignore(decision);
+      webkit().policy_decision_ignore(decision);
     }
     return TRUE;
   }
   // A link with target "_blank" goes to the default browser, under the
   // opener's own rules, when the user clicked it.
-  webkit_policy_decision_ignore(decision);
-  if (uri && webkit_navigation_action_is_user_gesture(action) && popover->options_.opener) {
+  webkit().policy_decision_ignore(decision);
+  if (uri && webkit().navigation_action_is_user_gesture(action) && popover->options_.opener) {
     (void)popover->options_.opener->open_url(uri);
   }
   return TRUE;

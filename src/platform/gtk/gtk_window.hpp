@@ -1,6 +1,6 @@
 #pragma once
 // The popover: an undecorated, keep-above GtkWindow holding the web view that
-// shows the embedded page.
+// shows the embedded page; the window is made first, the view just after.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -30,8 +30,13 @@ class PopoverWindow final : public Window {
     std::function<void()> on_close;  // the automation session closed the view
   };
 
-  PopoverWindow(WebKitWebContext* context, CommandChannel& channel, Options options, WindowEventHandler on_event);
+  // The window alone: cheap, so start-up can show the tray icon before it
+  // pays for WebKit. The view follows with attach_view.
+  PopoverWindow(CommandChannel& channel, Options options, WindowEventHandler on_event);
   ~PopoverWindow() override;
+
+  // Makes the web view in the window and loads the page (once).
+  void attach_view(WebKitWebContext* context);
 
   std::string label() const override { return options_.record.label; }
   Result<bool> is_visible() override;
@@ -60,6 +65,8 @@ class PopoverWindow final : public Window {
   WindowEventHandler on_event_;
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
+  gint view_width_ = 0;  // the view's size, kept for a view made later
+  gint view_height_ = 0;
   // Popover module: keyboard grabs are no focus changes of ours.
   std::unique_ptr<FocusGrabWatch> grab_watch_;
 };

@@ -62,12 +62,20 @@ void set_picker_open(App& app, bool open, PickerKind kind) {
     return;
   }
   bool blurred = false;
+  bool file = false;
   {
     std::lock_guard lock(state.mutex);
     blurred = state.record && state.record->blurred;
+    file = state.record && state.record->kind == PickerKind::File;
     state.record.reset();
   }
-  if (blurred) loop.schedule(kClosedRecheck, [&app] { recheck_popover_focus(app); });
+  if (!blurred) return;
+  // Some window managers give the focus back to no one when a file dialog of a utility window
+  // closes; the popover asks for it, or the check below would hide it under the user's eyes.
+  if (file) {
+    if (auto window = app.popover(); window && popover_visible(app)) (void)window.value()->focus();
+  }
+  loop.schedule(kClosedRecheck, [&app] { recheck_popover_focus(app); });
 }
 
 void clear_picker_record(App& app) {

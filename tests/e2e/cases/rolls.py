@@ -10,7 +10,7 @@ import subprocess
 import time
 
 from harness import (CaseFailure, case, click, last_roll, open_popover, page_session, quit_from_tray, settled_roll,
-                     steady_place, wait_until, whole_number)
+                     small_jpeg, steady_place, wait_until, whole_number)
 
 # Notes every key press the page receives, before any of its own handlers.
 WATCH_KEYS = """
@@ -118,24 +118,6 @@ def type_into(ctx, driver, selector, text, replace=False):
         ctx.x.xdotool("key", "ctrl+a")
     ctx.x.xdotool("type", "--delay", "20", text)
     wait_until(lambda: driver.script(VALUE, selector) == text, 10, f"{text!r} in {selector}")
-
-
-def small_jpeg(size, orientation=None):
-    """A red JPEG; with an orientation, an Exif block carrying it after the JFIF header."""
-    done = subprocess.run(["convert", "-size", size, "xc:#c01818", "-quality", "90", "jpg:-"],
-                          capture_output=True, check=True, timeout=20)
-    jpeg = done.stdout
-    assert jpeg[:4] == b"\xff\xd8\xff\xe0", "ImageMagick did not write a JFIF JPEG"
-    if orientation is None:
-        return jpeg
-    # Big-endian TIFF header, one IFD entry: Orientation (0x0112), SHORT, count 1.
-    tiff = (b"MM\x00\x2a\x00\x00\x00\x08" + b"\x00\x01"
-            + b"\x01\x12\x00\x03\x00\x00\x00\x01" + orientation.to_bytes(2, "big") + b"\x00\x00"
-            + b"\x00\x00\x00\x00")
-    body = b"Exif\x00\x00" + tiff
-    app1 = b"\xff\xe1" + (len(body) + 2).to_bytes(2, "big") + body
-    after_jfif = 4 + int.from_bytes(jpeg[4:6], "big")
-    return jpeg[:after_jfif] + app1 + jpeg[after_jfif:]
 
 
 def screen_pixels(ctx, label, box):

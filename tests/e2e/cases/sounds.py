@@ -30,13 +30,15 @@ window.__reveals.length = 0;
 return true;
 """
 
-# Test builds only: every die drawn while the flag is set shows its highest face.
+# Every word the page reads from the random source while the flag is set gives a die of that
+# many sides its highest face. The page reads its words in blocks and keeps the rest for later
+# dice: set the flag before the page's first roll (a fresh page), so its first block is forced.
 FORCE_HIGHEST = """
 if (!window.__forcing) {
   const real = crypto.getRandomValues.bind(crypto);
   crypto.getRandomValues = (buffer) => {
-    if (window.__forcing.on && buffer instanceof Uint32Array && buffer.length === 1) {
-      buffer[0] = window.__forcing.sides - 1;
+    if (window.__forcing.on && buffer instanceof Uint32Array) {
+      buffer.fill(window.__forcing.sides - 1);
       return buffer;
     }
     return real(buffer);

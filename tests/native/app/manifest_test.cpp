@@ -70,5 +70,24 @@ TEST(Manifest, TheProgramsOwnPageIsEmbedded) {
   }
 }
 
+TEST(Manifest, ThePagesBackgroundIsTheWindowsBackground) {
+  // The window and the web view are painted in kPageBackground before the
+  // page draws; the page's own background must be the same colour.
+  std::string wanted = "--panel:" + std::string(platform::kPageBackground);
+  bool found = false;
+  for (std::size_t i = 0; i < embedded::kAssetCount; ++i) {
+    std::string_view path = embedded::kAssets[i].path;
+    if (!path.ends_with(".css")) continue;
+    auto asset = find_asset(page_files(), path);
+    ASSERT_TRUE(asset.ok()) << path;
+    std::string css;
+    for (char c : asset.value().bytes) {
+      if (c != ' ') css += c;
+    }
+    found = found || css.find(wanted) != std::string::npos;
+  }
+  EXPECT_TRUE(found) << "no stylesheet sets " << wanted;
+}
+
 }  // namespace
 }  // namespace dicewick::app::manifest

@@ -3,6 +3,7 @@ import { defaultState } from '../fakeBridge.js'
 import { rollViewCases } from './rollViewCases.js'
 import { shareCases } from './shareCases.js'
 import { favoritesCases } from './favoritesCases.js'
+import { settingsCases } from './settingsCases.js'
 import { equal, until } from './checks.js'
 
 const names = (page) => page.evaluate(() => window.__fake.names())
@@ -152,4 +153,5 @@ export const cases = [
   ...rollViewCases,
   ...shareCases,
   ...favoritesCases,
+  ...settingsCases,
 ]

@@ -105,7 +105,7 @@ test('a lost WebGL context stops the dice and is reported', async () => {
   }
 })
 
-test('the built page fetches the 3D library as its own script and starts it under the policy', async () => {
+test('the built page fetches the 3D library only for the first throw, as its own script, and starts it under the policy', async () => {
   const { build } = await import('vite')
   const { chromium } = await import('playwright-core')
   const { mkdtemp, readdir, readFile, rm } = await import('node:fs/promises')
@@ -138,15 +138,21 @@ test('the built page fetches the 3D library as its own script and starts it unde
       document.addEventListener('securitypolicyviolation', (e) => window.__violations.push(`${e.violatedDirective} ${e.blockedURI}`))
     })
     await page.goto(server.url)
-    // The start-up warm-up creates the scene's canvas inside the parked scene element.
-    await page.locator('.scene-parking .dice-scene canvas').waitFor({ state: 'attached', timeout: 30000 })
-    assert.ok(seen.includes(`/assets/${library}`))
-    assert.ok(seen.some((path) => path.endsWith('.png') && path.includes('copper')))
+    await page.waitForFunction(() => document.body.dataset.ready === 'true')
+    await page.waitForTimeout(500)
+    // The page starts without the library or its textures; the parked scene is laid out for it.
+    assert.ok(!seen.includes(`/assets/${library}`), 'the library was fetched at start')
+    assert.ok(!seen.some((path) => path.endsWith('.png')), 'a dice texture was fetched at start')
     const size = await page.evaluate(() => {
       const scene = document.querySelector('.dice-scene')
       return [scene.clientWidth, scene.clientHeight, getComputedStyle(scene.parentElement.parentElement).visibility]
     })
     assert.deepEqual(size, [402, 121, 'hidden'])
+    // The first throw fetches the library and the textures and starts the scene.
+    await page.locator('button.die-button[aria-label="Roll d20"]').click()
+    await page.locator('.dice-scene canvas').waitFor({ state: 'attached', timeout: 30000 })
+    assert.ok(seen.includes(`/assets/${library}`))
+    assert.ok(seen.some((path) => path.endsWith('.png') && path.includes('copper')))
     // The bridge has no native half here, so only the 3D start itself is judged.
     assert.deepEqual(await page.evaluate(() => window.__violations.filter((v) => !v.startsWith('connect-src'))), [])
     assert.deepEqual(errors, [])

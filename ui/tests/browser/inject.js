@@ -51,6 +51,9 @@ window.fetch = async (input, init) => {
     }
   }
   const { 'content-type': _, ...extra } = headers
+  // The program's channel answers in a later task, never inside the caller's own turn (a size
+  // request made from a resize observer would otherwise be answered within its delivery).
+  await new Promise((resolve) => setTimeout(resolve, 0))
   try {
     const answer = await fake.transport.invoke(name, payload, { headers: extra })
     if (answer instanceof Uint8Array) {

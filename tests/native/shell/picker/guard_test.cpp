@@ -51,6 +51,16 @@ TEST(PickerGuard, AFileDialogKeepsThePopoverThroughOneFocusLoss) {
   EXPECT_FALSE(f.window.visible);
 }
 
+TEST(PickerGuard, AFileDialogClosedWithoutGivingTheFocusBackLeavesThePopoverFocused) {
+  PickerFixture f;
+  f.open("file");
+  f.blur();
+  f.close();  // a file was chosen; the window manager handed the focus to no one
+  EXPECT_TRUE(f.window.is_focused().value());
+  f.advance(400ms);
+  EXPECT_TRUE(f.window.visible);
+}
+
 TEST(PickerGuard, AColourPickerClosedWithoutTheFocusHidesThePopoverLater) {
   struct Case {
     const char* name;

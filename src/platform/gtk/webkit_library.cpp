@@ -1,0 +1,59 @@
+#include "platform/gtk/webkit_library.hpp"
+
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+
+namespace dicewick::platform::gtk {
+
+namespace {
+
+// The build names it (the open-source notices list it from the same name).
+constexpr const char* kLibrary = DICEWICK_WEBKIT_SONAME;
+
+// Global, so that its symbols resolve the way linked ones would (a library
+// preloaded ahead of it still comes first).
+Result<WebKitLibrary> open_library() {
+  if (!dlopen(kLibrary, RTLD_NOW | RTLD_GLOBAL)) {
+    const char* why = dlerror();
+    return make_error(std::string("cannot open ") + kLibrary + (why ? ": " + std::string(why) : ""));
+  }
+  WebKitLibrary library;
+  std::string missing;
+  auto find = [&missing](auto& slot, const char* name) {
+    slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(dlsym(RTLD_DEFAULT, name));
+    if (!slot && missing.empty()) missing = name;
+  };
+#define DICEWICK_WEBKIT_FIND(name) find(library.name, "webkit_" #name);
+  DICEWICK_WEBKIT_FUNCTIONS(DICEWICK_WEBKIT_FIND)
+#undef DICEWICK_WEBKIT_FIND
+#define DICEWICK_SOUP_FIND(name) find(library.soup_##name, "soup_" #name);
+  DICEWICK_SOUP_FUNCTIONS(DICEWICK_SOUP_FIND)
+#undef DICEWICK_SOUP_FIND
+  if (!missing.empty()) return make_error(std::string(kLibrary) + " has no " + missing);
+  return library;
+}
+
+}  // namespace
+
+Result<const WebKitLibrary*> load_webkit() {
+  static std::once_flag once;
+  static Result<WebKitLibrary> loaded = make_error("not loaded");
+  std::call_once(once, [] { loaded = open_library(); });
+  if (!loaded) return loaded.error();
+  return &loaded.value();
+}
+
+const WebKitLibrary& webkit() {
+  auto library = load_webkit();
+  if (!library) {
+    std::fprintf(stderr, "%s\n", library.error().message.c_str());
+    std::abort();
+  }
+  return *library.value();
+}
+
+}  // namespace dicewick::platform::gtk
