@@ -5,20 +5,26 @@ under a private X server and a private PulseAudio null sink:
 - time to first sound: from a d20's reveal on the page to the first audio on
   the sink, median (and range) over --rolls rolls, 3D dice off so the roll
   sound belongs to the reveal itself;
-- the page's memory after preloading the clip pools: the private memory
-  (and PSS) of the web process with the popover shown and dice sounds on
-  (context made, clips loaded and decoded) beside the same with dice sounds
-  off (nothing loaded), medians over --starts starts each.
+- the page's memory after preloading the clip pools: the size of the decoded
+  pools, and the private memory (and PSS) of the web process with the
+  popover shown and dice sounds on (context made, clips loaded and decoded)
+  beside the same with dice sounds off (nothing loaded), medians over
+  --starts starts each with their spread (the web process's own memory moves
+  by more than the pools from one start to the next).
 
     python3 bench/sounds.py [--binary build-test/dicewick] [--rolls 9] [--starts 3]
 """
 
 import argparse
+import base64
 import os
+import re
 import statistics
+import subprocess
 import sys
 import tempfile
 import time
+import wave
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
@@ -61,6 +67,23 @@ def web_process_memory(binary):
     return pss, private
 
 
+def decoded_pools():
+    """(clips, seconds, bytes) of the two pools as the web view holds them: every clip of the clips
+    module decoded (by lame here) to 32-bit float samples, two channels at 44.1 kHz."""
+    with open(os.path.join(HERE, "..", "ui", "assets", "clips.js"), encoding="ascii") as f:
+        urls = re.findall(r"'data:audio/mpeg;base64,([A-Za-z0-9+/=]+)'", f.read())
+    frames = 0
+    with tempfile.TemporaryDirectory(prefix="dicewick-clips-") as folder:
+        for index, text in enumerate(urls):
+            mp3, wav = os.path.join(folder, f"{index}.mp3"), os.path.join(folder, f"{index}.wav")
+            with open(mp3, "wb") as f:
+                f.write(base64.b64decode(text))
+            subprocess.run(["lame", "--quiet", "--decode", mp3, wav], check=True, stdin=subprocess.DEVNULL)
+            with wave.open(wav) as w:
+                frames += w.getnframes()
+    return len(urls), frames / 44100, frames * 2 * 4
+
+
 def prepared(ctx, dice_sounds):
     """A program with 3D off and the dice sounds as given, its popover shown."""
     driver = harness.page_session(ctx)
@@ -69,6 +92,11 @@ def prepared(ctx, dice_sounds):
     driver = restart(ctx, driver)
     popover_with_sounds(ctx, driver)
     return driver
+
+
+def spread(samples, index):
+    values = [m[index] for m in samples]
+    return max(values) - min(values)
 
 
 def main():
@@ -84,17 +112,22 @@ def main():
     server = sound.SoundServer(logs)
     xstack.start()
     server.start()
-    delays, memory = [], {True: [], False: []}
+    delays, memory, missed, first = [], {True: [], False: []}, 0, None
     try:
         ctx = harness.Context("sounds-bench", binary, xstack, logs, sound=server)
         try:
             driver = prepared(ctx, True)
+            # The first roll after the popover shows waits for the audio output to start again.
+            recording, clicked, revealed = roll_d20_and_listen(ctx, driver, after=3.0)
+            onset = recording.onset(clicked - 0.05, QUIET)
+            first = None if onset is None else (onset - revealed) * 1000
             for _ in range(options.rolls):
-                recording, clicked, revealed = roll_d20_and_listen(ctx, driver, after=1.0)
+                recording, clicked, revealed = roll_d20_and_listen(ctx, driver, after=1.5)
                 onset = recording.onset(clicked - 0.05, QUIET)
                 if onset is None:
-                    raise SystemExit("a roll made no sound on the sink")
-                delays.append((onset - revealed) * 1000)
+                    missed += 1
+                else:
+                    delays.append((onset - revealed) * 1000)
                 time.sleep(0.3)
         finally:
             ctx.close()
@@ -111,13 +144,21 @@ def main():
         server.stop()
         xstack.stop()
 
-    print(f"time to first sound, {len(delays)} d20 rolls: median {statistics.median(delays):.0f} ms after the reveal"
-          f" (min {min(delays):.0f}, max {max(delays):.0f})")
+    shown = "none within 3 s" if first is None else f"{first:.0f} ms"
+    print(f"first roll after the popover shows: sound {shown} after the reveal")
+    if delays:
+        print(f"time to first sound, {len(delays)} further d20 rolls: median {statistics.median(delays):.0f} ms after"
+              f" the reveal (min {min(delays):.0f}, max {max(delays):.0f}); {missed} without sound within 1.5 s")
+    else:
+        print(f"time to first sound: none of {options.rolls} d20 rolls was heard within 1.5 s")
+    clips, seconds, size = decoded_pools()
+    print(f"decoded pools: {clips} clips, {seconds:.2f} s of sound, {size / 1024:.0f} KiB of samples")
     for index, what in ((1, "private memory"), (0, "PSS")):
         off = statistics.median(m[index] for m in memory[False])
         on = statistics.median(m[index] for m in memory[True])
         print(f"web process {what} with the popover shown, medians of {options.starts} starts: dice sounds off "
-              f"{off / 1024:.1f} MiB, on with the pools preloaded {on / 1024:.1f} MiB ({(on - off) / 1024:+.1f} MiB)")
+              f"{off / 1024:.1f} MiB, on with the pools preloaded {on / 1024:.1f} MiB ({(on - off) / 1024:+.1f} MiB;"
+              f" starts spread over {spread(memory[False], index) / 1024:.0f} and {spread(memory[True], index) / 1024:.0f} MiB)")
 
 if __name__ == "__main__":
     main()

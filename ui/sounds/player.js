@@ -134,8 +134,8 @@ export function createSoundPlayer({
   }
 
   // Plays at once when the context runs, else once it has resumed, unless stopAll came first.
-  // A sound still waiting after the settle time is dropped: a resume let through by some later
-  // gesture must not bring back the sound of a roll long gone.
+  // The web view may hold a context back until a gesture and then take a while to start its
+  // output: a sound waits for that rather than being lost.
   function play(make) {
     const ctx = audioContext()
     if (!ctx) return
@@ -145,23 +145,17 @@ export function createSoundPlayer({
       now()
       return
     }
-    let stale = false
-    const timer = setTimer(() => {
-      stale = true
-    }, s.settleMs)
     let resumed
     try {
       resumed = Promise.resolve(ctx.resume())
     } catch {
-      clearTimer(timer)
       return
     }
     resumed.then(
       () => {
-        clearTimer(timer)
-        if (!stale && asked === generation && !closed && ctx.state === 'running') now()
+        if (asked === generation && !closed && ctx.state === 'running') now()
       },
-      () => clearTimer(timer),
+      () => {},
     )
   }
 

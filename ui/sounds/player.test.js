@@ -170,13 +170,13 @@ describe('the context', () => {
     expect(ctx.sources()).toHaveLength(2)
   })
 
-  it('drops a sound that waited for the context longer than the settle time', async () => {
+  it('plays a sound that waited long for the context once it runs', async () => {
     const { player, ctx } = await suspended('hang')
     player.roll()
-    await vi.advanceTimersByTimeAsync(2000)
+    await vi.advanceTimersByTimeAsync(5000)
     ctx.requests[0].resolve()
     await vi.advanceTimersByTimeAsync(0)
-    expect([ctx.state, ctx.sources()]).toEqual(['running', []])
+    expect(ctx.sources()).toHaveLength(2)
   })
 
   it('keeps one resume or suspend at a time, gives up on one after 2 s and then waits for a gesture', async () => {
