@@ -6,14 +6,13 @@
 #include <variant>
 
 #include "links/expression.hpp"
+#include "require.hpp"
 
 using namespace dicewick::links::expression;
 
-namespace {
+using fuzz::require;
 
-void require(bool holds) {
-  if (!holds) __builtin_trap();
-}
+namespace {
 
 bool supported(std::uint64_t faces) {
   for (std::uint64_t f : {2, 3, 4, 6, 8, 10, 12, 20, 100}) {

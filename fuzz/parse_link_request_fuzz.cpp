@@ -8,16 +8,11 @@
 #include "base/text/utf8.hpp"
 #include "links/expression.hpp"
 #include "links/link_request.hpp"
+#include "require.hpp"
 
 using namespace dicewick;
 
-namespace {
-
-void require(bool holds) {
-  if (!holds) __builtin_trap();
-}
-
-}  // namespace
+using fuzz::require;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
