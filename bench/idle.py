@@ -4,13 +4,22 @@ processes over --seconds with the popover hidden, as after a login, beside a
 bare WebKitGTK view whose window is never shown, in the same run, under the
 same private X server. Each program first settles for --settle seconds.
 
+The first window starts soon after the start: it still holds the tail of the
+start-up (JavaScriptCore's first collections, its marker threads ending, the
+allocator handing memory back). A second window of --later seconds follows it
+at once, the steady state. For both, each process's threads are listed with
+their CPU ticks and context switches (every wake-up of a thread is one), so
+whatever wakes can be told apart; threads that ended within the window show
+only in their process's total ("ended threads").
+
     python3 bench/idle.py [--binary build/dicewick] [--bare build/bench/bare_webview]
-                          [--seconds 60] [--runs 2]
+                          [--seconds 60] [--later 60] [--settle 8] [--runs 2]
 """
 
 import argparse
 import os
 import statistics
+import subprocess
 import sys
 import time
 
@@ -19,20 +28,104 @@ sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 sys.path.insert(0, HERE)
 
 import harness  # noqa: E402
-import rolls  # noqa: E402
 import startup  # noqa: E402
 
 
-def idle_cpu(ctx, argv, settle, seconds):
+def process_ticks(pid):
+    """utime + stime of the whole process, the threads that ended included."""
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rpartition(")")[2].split()
+    return int(fields[11]) + int(fields[12])
+
+
+def thread_figures(tid_path):
+    """(name, ticks, context switches) of one thread."""
+    with open(f"{tid_path}/stat") as f:
+        text = f.read()
+    name = text[text.index("(") + 1:text.rindex(")")]
+    fields = text.rpartition(")")[2].split()
+    switches = 0
+    with open(f"{tid_path}/status") as f:
+        for line in f:
+            if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
+                switches += int(line.split()[1])
+    return name, int(fields[11]) + int(fields[12]), switches
+
+
+def snapshot(pid):
+    """Per process (pid -> name, ticks) and per thread ((pid, tid) -> name, ticks, switches)."""
+    processes, threads = {}, {}
+    for child in startup.descendants(pid):
+        try:
+            with open(f"/proc/{child}/comm") as f:
+                name = f.read().strip()
+            processes[child] = (name, process_ticks(child))
+            tids = os.listdir(f"/proc/{child}/task")
+        except OSError:
+            continue
+        for tid in tids:
+            try:
+                threads[(child, int(tid))] = thread_figures(f"/proc/{child}/task/{tid}")
+            except OSError:
+                continue
+    return processes, threads
+
+
+def difference(before, after):
+    """What the window cost: rows of (process name, thread name, ticks, switches), the threads of
+    one name in one process added up, and each process's ended threads as one row."""
+    processes_before, threads_before = before
+    processes_after, threads_after = after
+    rows = {}
+    live = {}
+    for (pid, tid), (name, ticks, switches) in threads_after.items():
+        _, ticks0, switches0 = threads_before.get((pid, tid), (name, 0, 0))
+        process = processes_after.get(pid, ("?", 0))[0]
+        row = rows.setdefault((process, name), [0, 0])
+        row[0] += ticks - ticks0
+        row[1] += switches - switches0
+        live[pid] = live.get(pid, 0) + ticks - ticks0
+    for pid, (process, ticks) in processes_after.items():
+        used = ticks - processes_before.get(pid, (process, 0))[1]
+        ended = used - live.get(pid, 0)
+        if ended > 0:
+            rows.setdefault((process, "(ended threads)"), [0, 0])[0] += ended
+    total = sum(ticks - processes_before.get(pid, (name, 0))[1] for pid, (name, ticks) in processes_after.items())
+    return total / startup.CLOCK_TICKS, rows
+
+
+def measure(ctx, argv, settle, windows):
+    """The CPU seconds and thread rows of each window, one after the other."""
     program = ctx.spawn(argv, log_name=os.path.basename(argv[0]))
     startup.wait_for_web_processes(program.pid)
     time.sleep(settle)
-    pids = startup.descendants(program.pid)
-    before = rolls.cpu_seconds(pids)
-    time.sleep(seconds)
-    used = rolls.cpu_seconds(pids)
+    results = []
+    before = snapshot(program.pid)
+    for seconds in windows:
+        time.sleep(seconds)
+        after = snapshot(program.pid)
+        results.append(difference(before, after))
+        before = after
     harness.stop_process(program.process)
-    return used - before
+    return results
+
+
+def print_threads(label, rows, seconds):
+    print(f"  {label}:")
+    for (process, thread), (ticks, switches) in sorted(rows.items(), key=lambda item: (item[0][0], -item[1][1])):
+        if ticks or switches:
+            wakes = "" if thread == "(ended threads)" else f"{switches:>6} switches ({switches / seconds:.2f}/s)"
+            print(f"    {process:<16} {thread:<18} {ticks:>4} ticks {wakes}")
+
+
+def build_baselines(bare):
+    """The small baseline programs, built by the start-up benchmark's helper when missing."""
+    if os.path.exists(bare):
+        return
+    build_dir = os.path.dirname(os.path.dirname(os.path.abspath(bare)))
+    root = os.path.join(HERE, "..")
+    subprocess.run(["bash", "-c", 'source "$1/bench/helpers.sh" && bench_tools "$1" "$2"', "-", root, build_dir],
+                   check=True)
 
 
 def main():
@@ -40,31 +133,47 @@ def main():
     parser.add_argument("--binary", default="build/dicewick")
     parser.add_argument("--bare", default="build/bench/bare_webview")
     parser.add_argument("--seconds", type=float, default=60)
+    parser.add_argument("--later", type=float, default=60, help="a second window right after (0: none)")
     parser.add_argument("--settle", type=float, default=8)
     parser.add_argument("--runs", type=int, default=2)
     options = parser.parse_args()
+    build_baselines(options.bare)
 
     startup.in_private_bus()
     xstack, logs = startup.start_x_stack()
+    windows = [options.seconds] + ([options.later] if options.later else [])
     ours, bare = [], []
     load = os.getloadavg()
     try:
         for run in range(options.runs):
             ctx = harness.Context(f"idle{run}", os.path.abspath(options.binary), xstack, logs)
             try:
-                ours.append(idle_cpu(ctx, [os.path.abspath(options.binary)], options.settle, options.seconds))
-                bare.append(idle_cpu(ctx, [os.path.abspath(options.bare), "--hidden"], options.settle,
-                                     options.seconds))
+                ours.append(measure(ctx, [os.path.abspath(options.binary)], options.settle, windows))
+                bare.append(measure(ctx, [os.path.abspath(options.bare), "--hidden"], options.settle, windows))
             finally:
                 ctx.close()
     finally:
         xstack.stop()
+    load_after = os.getloadavg()
     med = statistics.median
-    print(f"CPU time over {options.seconds:.0f} s, window hidden, after {options.settle:.0f} s to settle; "
-          f"medians of {options.runs}; load average {load[0]:.1f} ({os.cpu_count()} CPUs)")
-    print(f"bare web view : {med(bare):.2f} s   (each run {', '.join(f'{v:.2f}' for v in bare)})")
-    print(f"dicewick      : {med(ours):.2f} s   (each run {', '.join(f'{v:.2f}' for v in ours)})"
-          f"   target: no more than the bare web view")
+    print(f"CPU time with the window hidden, medians of {options.runs}; load average {load[0]:.1f} at the start, "
+          f"{load_after[0]:.1f} at the end ({os.cpu_count()} CPUs)")
+    start = options.settle
+    for index, seconds in enumerate(windows):
+        title = (f"first {seconds:.0f} s, from {start:.0f} s after the web processes started"
+                 if index == 0 else f"the {seconds:.0f} s after that (steady state)")
+        ours_s = [run[index][0] for run in ours]
+        bare_s = [run[index][0] for run in bare]
+        print(f"{title}:")
+        print(f"  bare web view : {med(bare_s):.2f} s   (each run {', '.join(f'{v:.2f}' for v in bare_s)})")
+        print(f"  dicewick      : {med(ours_s):.2f} s   (each run {', '.join(f'{v:.2f}' for v in ours_s)})"
+              f"   target: no more than the bare web view")
+        start += seconds
+    for index, seconds in enumerate(windows):
+        print(f"threads in window {index + 1} of the last run ({seconds:.0f} s; a tick is "
+              f"{1000 / startup.CLOCK_TICKS:.0f} ms of CPU):")
+        print_threads("dicewick", ours[-1][index][1], seconds)
+        print_threads("bare web view", bare[-1][index][1], seconds)
     return 0
 
 
