@@ -384,6 +384,26 @@ describe('native events', () => {
     expect(c.stores.dice.status).toBe('loading')
   })
 
+  it('leaves no timer, interval or animation frame of its own once hidden after rolls', async () => {
+    const c = await start({ answers: { load_state: storedState({ threeD: true }) } })
+    vi.useFakeTimers({
+      toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval', 'requestAnimationFrame', 'cancelAnimationFrame'],
+    })
+    try {
+      c.fake.emit('popover-visibility', true)
+      await performRoll({ name: '', expression: '2d6', mode: 'normal' }, fixed(3, 4))
+      await performRoll({ name: '', expression: '1d20', mode: 'normal' }, fixed(20))
+      await nextTick()
+      expect(c.stores.dice.resultHidden).toBe(true)
+      expect(vi.getTimerCount()).toBeGreaterThan(0)
+      c.fake.emit('popover-visibility', false)
+      await nextTick()
+      expect(vi.getTimerCount()).toBe(0)
+    } finally {
+      vi.useRealTimers()
+    }
+  })
+
   it('leaves the 3D engine alone on a show while 3D is off', async () => {
     const c = await start({ answers: { load_state: storedState({ threeD: false }) } })
     c.fake.emit('popover-visibility', true)
