@@ -12,6 +12,13 @@ memory (PSS) of all the program's processes as it goes.
       3D on: each roll is a throw; the page waits for the dice to rest. Prints
       the memory curve, what the throws added, and the shader compiles and
       program links the page asked WebGL for.
+  Each reading shows every process (the program, WebKitWebProcess,
+  WebKitNetworkProcess), the web process's anonymous memory, the JavaScript
+  heap after the latest collection (JavaScriptCore's own log, JSC_logGC=1)
+  and the page's node count, so a step can be put down to its process
+  and told apart from garbage. --rest 30 (the default) then leaves the page
+  alone and reads again every 10 s: what the collector and the allocator
+  give back by themselves.
   --idle 60 afterwards hides the popover and prints the CPU time of all the
       program's processes over that many seconds.
 """
@@ -88,22 +95,65 @@ fetch('dicewick-ipc://localhost/hide_popover', {method: 'POST', headers: {'Conte
 """
 
 
-def program_pid(binary):
+def program_pid(binary, driver):
+    """The program the driver started: its child, not another run's copy of the same binary."""
     wanted = os.path.realpath(binary)
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            try:
-                if os.readlink(f"/proc/{entry}/exe") == wanted:
-                    return int(entry)
-            except OSError:
-                continue
+    for pid in startup.descendants(driver.driver.pid):
+        try:
+            if os.readlink(f"/proc/{pid}/exe") == wanted:
+                return pid
+        except OSError:
+            continue
     raise harness.CaseFailure("the program driven by WebDriver was not found")
 
 
+# The program's processes by the names the kernel gives them (15 characters at most).
+PROCESSES = (("ui", "dicewick"), ("web", "WebKitWebProces"), ("network", "WebKitNetworkPr"))
+
+
+def rollup(pid):
+    """The process's smaps_rollup figures in KiB (Pss, Pss_Anon, Pss_File, Pss_Shmem...)."""
+    figures = {}
+    with open(f"/proc/{pid}/smaps_rollup") as f:
+        for line in f:
+            name, _, rest = line.partition(":")
+            parts = rest.split()
+            if len(parts) == 2 and parts[1] == "kB":
+                figures[name] = int(parts[0])
+    return figures
+
+
 def memory(pid):
-    total, parts = startup.pss_kib(startup.descendants(pid))
-    web = sum(k for n, k in parts if n.startswith("WebKitWebProces"))
-    return total, web
+    """PSS of each of the program's processes, and the web process's anonymous share, in KiB."""
+    reading = {"ui": 0, "web": 0, "network": 0, "web_anon": 0}
+    for child in startup.descendants(pid):
+        try:
+            with open(f"/proc/{child}/comm") as f:
+                name = f.read().strip()
+            figures = rollup(child)
+        except OSError:
+            continue
+        for key, comm in PROCESSES:
+            if name.startswith(comm):
+                reading[key] += figures.get("Pss", 0)
+                if key == "web":
+                    reading["web_anon"] += figures.get("Pss_Anon", 0)
+    reading["total"] = reading["ui"] + reading["web"] + reading["network"]
+    return reading
+
+
+def js_heap_kib(log_path):
+    """The JavaScript heap after the web process's latest collection, from JavaScriptCore's own
+    log (JSC_logGC=1): its lines end "=> <size>kb, ...". None when no collection was logged."""
+    heap = None
+    try:
+        with open(log_path, errors="replace") as f:
+            for line in f:
+                if line.startswith("[GC<") and "=> " in line and "END]" in line:
+                    heap = float(line.rpartition("=> ")[2].partition("kb")[0])
+    except OSError:
+        return None
+    return heap
 
 
 def cpu_seconds(pids):
@@ -116,6 +166,30 @@ def cpu_seconds(pids):
         except OSError:
             continue
     return ticks / startup.CLOCK_TICKS
+
+
+# Every node of the document: elements, texts and comments (a list left behind shows here).
+NODES = """
+const walker = document.createTreeWalker(document, NodeFilter.SHOW_ALL);
+let count = 0;
+while (walker.nextNode()) count++;
+return count;
+"""
+
+
+def reading(rolls, pid, driver):
+    figures = memory(pid)
+    figures["rolls"] = rolls
+    figures["js_heap"] = js_heap_kib(driver.driver.log_path)
+    figures["nodes"] = driver.script(NODES)
+    return figures
+
+
+def row_text(label, r, first_total):
+    heap = "-" if r["js_heap"] is None else f"{r['js_heap'] / 1024:.1f}"
+    return (f"{label:>7} {r['total'] / 1024:>8.1f} {(r['total'] - first_total) / 1024:>+8.1f} "
+            f"{r['ui'] / 1024:>7.1f} {r['web'] / 1024:>7.1f} {r['web_anon'] / 1024:>9.1f} "
+            f"{r['network'] / 1024:>8.1f} {heap:>8} {r['nodes']:>9}")
 
 
 def roll(driver, faces, count, three_d):
@@ -145,6 +219,12 @@ def main():
     parser.add_argument("--rolls", type=int, default=10000)
     parser.add_argument("--every", type=int, default=500, help="rolls between two readings")
     parser.add_argument("--three-d", action="store_true", help="throw 3D dice (default: 3D off)")
+    parser.add_argument("--rest", type=float, default=30,
+                        help="then seconds without rolls, popover still shown, read every 10 s: memory the "
+                             "collector and the allocator give back once the page is left alone")
+    parser.add_argument("--full-collections", action="store_true",
+                        help="every collection a full one (JSC_useGenerationalGC=0): the JS heap column is "
+                             "then what the page keeps alive")
     parser.add_argument("--idle", type=float, default=0, help="then seconds of CPU time, popover hidden")
     options = parser.parse_args()
 
@@ -153,13 +233,18 @@ def main():
     ctx = harness.Context("rolls", os.path.abspath(options.binary), xstack, logs)
     load = os.getloadavg()
     try:
-        driver = harness.page_session(ctx)
+        # JavaScriptCore logs every collection with the heap's size after it (the web process's
+        # output goes to the driver's log, as the driver starts the program).
+        env = {"JSC_logGC": "1"}
+        if options.full_collections:
+            env["JSC_useGenerationalGC"] = "0"
+        driver = harness.page_session(ctx, env=env)
         driver.call("POST", "/timeouts", {"script": 3_600_000})  # a script may roll for minutes
-        pid = program_pid(options.binary)
+        pid = program_pid(options.binary, driver)
         gl = driver.script(COUNT_GL)
         set_three_d(driver, options.three_d)
         time.sleep(1)
-        readings = [(0, *memory(pid))]
+        readings = [reading(0, pid, driver)]
         gl_start = dict(driver.script("return window.__gl"))
         started = time.monotonic()
         rolled = 0
@@ -169,8 +254,15 @@ def main():
             if error:
                 raise harness.CaseFailure(error)
             rolled += chunk
-            readings.append((rolled, *memory(pid)))
+            readings.append(reading(rolled, pid, driver))
         seconds = time.monotonic() - started
+        resting = []
+        waited = 0
+        while waited < options.rest:
+            step = min(10, options.rest - waited)
+            time.sleep(step)
+            waited += step
+            resting.append((waited, reading(rolled, pid, driver)))
         gl = driver.script("return window.__gl")
         idle = None
         if options.idle:
@@ -187,14 +279,22 @@ def main():
     mode = "3D on (each roll a throw)" if options.three_d else "3D off"
     print(f"{options.rolls} rolls through the page, {mode}, popover shown, in {seconds:.0f} s; "
           f"load average {load[0]:.1f} ({os.cpu_count()} CPUs)")
-    print(f"{'rolls':>7} {'PSS MiB':>9} {'web MiB':>9} {'change':>8}")
-    first_total = readings[0][1]
-    for rolls, total, web in readings:
-        print(f"{rolls:>7} {total / 1024:>9.1f} {web / 1024:>9.1f} {(total - first_total) / 1024:>+8.1f}")
-    later = [total for rolls, total, _ in readings if rolls >= readings[-1][0] / 2]
-    print(f"second half: PSS from {min(later) / 1024:.1f} to {max(later) / 1024:.1f} MiB "
-          f"(spread {(max(later) - min(later)) / 1024:.1f} MiB); "
-          f"whole run {(readings[-1][1] - first_total) / 1024:+.1f} MiB")
+    print("PSS of each process (MiB), the web process's anonymous share, the JavaScript heap after the web "
+          "process's latest collection (JSC_logGC) and the page's node count")
+    print(f"{'rolls':>7} {'total':>8} {'change':>8} {'ui':>7} {'web':>7} {'web anon':>9} {'network':>8} "
+          f"{'JS heap':>8} {'nodes':>9}")
+    first_total = readings[0]["total"]
+    for r in readings:
+        print(row_text(str(r["rolls"]), r, first_total))
+    for waited, r in resting:
+        print(row_text(f"+{waited:.0f} s", r, first_total) + "   (no rolls since the last)")
+    later = [r for r in readings if r["rolls"] >= readings[-1]["rolls"] / 2]
+    for key, label in (("total", "PSS"), ("ui", "ui"), ("web", "web"), ("web_anon", "web anon"),
+                       ("network", "network")):
+        values = [r[key] for r in later]
+        print(f"second half, {label:>8}: {min(values) / 1024:.1f} to {max(values) / 1024:.1f} MiB "
+              f"(spread {(max(values) - min(values)) / 1024:.1f}); whole run "
+              f"{(readings[-1][key] - readings[0][key]) / 1024:+.1f} MiB")
     calls = {k: gl.get(k, 0) - gl_start.get(k, 0) for k in ("compileShader", "linkProgram", "createTexture",
                                                             "deleteTexture")}
     print("WebGL calls during the rolls: " + ", ".join(f"{k} {v}" for k, v in calls.items()))
