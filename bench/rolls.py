@@ -33,6 +33,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 sys.path.insert(0, HERE)
 
 import harness  # noqa: E402
+import idle as idle_cost  # noqa: E402
 import startup  # noqa: E402
 
 FACES = [4, 6, 8, 10, 12, 20, 100]
@@ -156,18 +157,6 @@ def js_heap_kib(log_path):
     return heap
 
 
-def cpu_seconds(pids):
-    ticks = 0
-    for pid in pids:
-        try:
-            with open(f"/proc/{pid}/stat") as f:
-                fields = f.read().rpartition(")")[2].split()
-            ticks += int(fields[11]) + int(fields[12])  # utime, stime
-        except OSError:
-            continue
-    return ticks / startup.CLOCK_TICKS
-
-
 # Every node of the document: elements, texts and comments (a list left behind shows here).
 NODES = """
 const walker = document.createTreeWalker(document, NodeFilter.SHOW_ALL);
@@ -268,10 +257,9 @@ def main():
         if options.idle:
             driver.async_script(HIDE)
             time.sleep(2)
-            pids = startup.descendants(pid)
-            before = cpu_seconds(pids)
+            before = idle_cost.snapshot(pid)
             time.sleep(options.idle)
-            idle = cpu_seconds(pids) - before
+            idle = idle_cost.difference(before, idle_cost.snapshot(pid))
     finally:
         ctx.close()
         xstack.stop()
@@ -299,7 +287,8 @@ def main():
                                                             "deleteTexture")}
     print("WebGL calls during the rolls: " + ", ".join(f"{k} {v}" for k, v in calls.items()))
     if idle is not None:
-        print(f"CPU over {options.idle:.0f} s with the popover hidden afterwards: {idle:.2f} s")
+        print(f"CPU over {options.idle:.0f} s with the popover hidden afterwards: {idle[0]:.2f} s")
+        idle_cost.print_threads("threads", idle[1], options.idle)
     return 0
 
 
