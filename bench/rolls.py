@@ -169,7 +169,14 @@ def set_three_d(driver, wanted):
 
 
 def web_pid(pid):
-    return next(p for p in startup.descendants(pid) if open(f"/proc/{p}/comm").read().startswith("WebKitWebProces"))
+    for child in startup.descendants(pid):
+        try:
+            with open(f"/proc/{child}/comm") as f:
+                if f.read().startswith("WebKitWebProces"):
+                    return child
+        except OSError:
+            continue  # a helper process that has just ended
+    raise harness.CaseFailure("the web process was not found")
 
 
 def js_heap_kib(log_path):

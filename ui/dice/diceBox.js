@@ -69,10 +69,11 @@ export async function createDiceBox(host, load = loadLibrary) {
   const box = new DiceBox('#' + host.id, { ...diceBoxOptions })
   // The program sizes the scene itself before each throw; the library must not follow the window.
   box.resizeWorld = () => {}
-  // Face labels at half the library's width and height: a die in the tray is a few dozen pixels
-  // across, and the label textures of every face of every die thrown stay for the page's life.
+  // Face labels at a quarter of the library's width and height (64 pixels, the d4's 128): a face
+  // in the tray is a few dozen pixels across, so the larger sizes only fed mipmap levels that are
+  // never shown, and the label textures of every face of every die thrown stay for the page's life.
   const labelSize = box.DiceFactory.calc_texture_size.bind(box.DiceFactory)
-  box.DiceFactory.calc_texture_size = (approx) => labelSize(approx) / 2
+  box.DiceFactory.calc_texture_size = (approx) => labelSize(approx) / 4
   const drawLabel = box.DiceFactory.createTextMaterial.bind(box.DiceFactory)
   let rim = null
   box.DiceFactory.createTextMaterial = (type, labels, index, ...rest) => {

@@ -101,10 +101,10 @@ describe('createDiceBox', () => {
     await expect(start()).rejects.toThrow(message)
   })
 
-  it('draws the face labels at half the library\'s size', async () => {
+  it('draws the face labels at a quarter of the library\'s size', async () => {
     const box = await createDiceBox(host(), fakeLibrary().load)
-    expect(box.DiceFactory.calc_texture_size(93)).toBe(32)
-    expect(box.DiceFactory.calc_texture_size(155)).toBe(64)
+    expect(box.DiceFactory.calc_texture_size(93)).toBe(16)
+    expect(box.DiceFactory.calc_texture_size(155)).toBe(32)
   })
 
   it('lets go of each label\'s canvases once three.js has uploaded them', async () => {
