@@ -12,12 +12,17 @@ memory (PSS) of all the program's processes as it goes.
       3D on: each roll is a throw; the page waits for the dice to rest. Prints
       the memory curve, what the throws added, and the shader compiles and
       program links the page asked WebGL for.
+  --profile (with --three-d) also prints where the web process's memory went at
+      each reading: the kinds of mappings, the live WebGL textures and buffers,
+      the 2D canvases not yet collected, and the JavaScript heap after the last
+      garbage collection; the first reading is taken with 3D still off.
   --idle 60 afterwards hides the popover and prints the CPU time of all the
       program's processes over that many seconds.
 """
 
 import argparse
 import os
+import re
 import sys
 import time
 
@@ -26,6 +31,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 sys.path.insert(0, HERE)
 
 import harness  # noqa: E402
+import memory_kinds  # noqa: E402
 import startup  # noqa: E402
 
 FACES = [4, 6, 8, 10, 12, 20, 100]
@@ -80,12 +86,21 @@ const revealed = async () => {
 })();
 """
 
+# The bench reaches the dice store through the app Vue keeps on its mount element: 3D on without a
+# roll starts the engine (library, renderer, WebGL context) and throws nothing.
+DICE_STORE = "document.querySelector('#app').__vue_app__.config.globalProperties.$pinia._s.get('dice')"
+START_ENGINE = f"const dice = {DICE_STORE}; if (!dice.enabled) dice.toggle(); return dice.status"
+ENGINE_STATUS = f"return {DICE_STORE}.status"
+
 HIDE = """
 const done = arguments[arguments.length - 1];
 fetch('dicewick-ipc://localhost/hide_popover', {method: 'POST', headers: {'Content-Type': 'application/json'},
                                                  body: '{}'})
   .then(r => done(r.status)).catch(e => done(String(e)));
 """
+
+
+GC_LINE = re.compile(r"\[GC<[^>]*>:.*?=> (\d+)kb")
 
 
 def program_pid(binary):
@@ -100,10 +115,24 @@ def program_pid(binary):
     raise harness.CaseFailure("the program driven by WebDriver was not found")
 
 
+def anonymous_kib(pids):
+    """Anonymous memory of the processes added up: unlike PSS, it does not move when other
+    programs on the machine map the same libraries."""
+    total = 0
+    for pid in pids:
+        try:
+            with open(f"/proc/{pid}/smaps_rollup") as f:
+                total += next(int(line.split()[1]) for line in f if line.startswith("Anonymous:"))
+        except (OSError, StopIteration):
+            continue
+    return total
+
+
 def memory(pid):
-    total, parts = startup.pss_kib(startup.descendants(pid))
+    pids = startup.descendants(pid)
+    total, parts = startup.pss_kib(pids)
     web = sum(k for n, k in parts if n.startswith("WebKitWebProces"))
-    return total, web
+    return total, web, anonymous_kib(pids)
 
 
 def cpu_seconds(pids):
@@ -139,12 +168,64 @@ def set_three_d(driver, wanted):
         harness.wait_until(lambda: driver.script(THREE_D)["pressed"] == wanted, 10, "the 3D switch to turn")
 
 
+def web_pid(pid):
+    for child in startup.descendants(pid):
+        try:
+            with open(f"/proc/{child}/comm") as f:
+                if f.read().startswith("WebKitWebProces"):
+                    return child
+        except OSError:
+            continue  # a helper process that has just ended
+    raise harness.CaseFailure("the web process was not found")
+
+
+def js_heap_kib(log_path):
+    """The JavaScript heap after the web process's last garbage collection (JSC_logGC), or None."""
+    found = None
+    with open(log_path, errors="replace") as f:
+        for line in f:
+            match = GC_LINE.search(line)
+            if match:
+                found = int(match.group(1))
+    return found
+
+
+def profile_reading(driver, pid, log_path):
+    kinds = memory_kinds.smaps_kinds(web_pid(pid))
+    return {"kinds": kinds, "gl": driver.script(memory_kinds.GL_PROBE), "js": js_heap_kib(log_path)}
+
+
+def print_profile(readings):
+    """One column a reading: the web process's memory by kind, what the page holds in WebGL and canvases."""
+    kinds = sorted({k for *_, p in readings for k in p["kinds"]},
+                   key=lambda k: -readings[-1][-1]["kinds"].get(k, [0])[0])
+    print("\nweb process by kind, PSS MiB (anonymous MiB), at each reading:")
+    print(f"{'':>22}" + "".join(f"{label:>14}" for label, *_ in readings))
+    for name, column in (("PSS all processes", 2), ("PSS web process", 3), ("anonymous, all", 4)):
+        print(f"{name:>22}" + "".join(f"{reading[column] / 1024:>14.1f}" for reading in readings))
+    for kind in kinds:
+        cells = []
+        for *_, p in readings:
+            pss, anon, _ = p["kinds"].get(kind, [0, 0, 0])
+            cells.append(f"{pss / 1024:>7.1f} ({anon / 1024:>4.1f})")
+        print(f"{kind[:22]:>22}" + "".join(f"{c:>14}" for c in cells))
+    rows = [("WebGL contexts", lambda g: g["contexts"]), ("live textures", lambda g: g["textures"]),
+            ("  their MiB", lambda g: g["textureMiB"]), ("live buffers", lambda g: g["buffers"]),
+            ("  their MiB", lambda g: g["bufferMiB"]), ("render buffers MiB", lambda g: g["renderbufferMiB"]),
+            ("2D canvases held", lambda g: g["canvases"]), ("  their MiB", lambda g: g["canvasMiB"])]
+    for name, value in rows:
+        print(f"{name:>22}" + "".join(f"{value(p['gl']):>14}" for *_, p in readings))
+    js = [p["js"] for *_, p in readings]
+    print(f"{'JS heap MiB after GC':>22}" + "".join(f"{(v / 1024 if v else 0):>14.1f}" for v in js))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--binary", default="build-test/dicewick", help="a test build (WebDriver allowed)")
     parser.add_argument("--rolls", type=int, default=10000)
     parser.add_argument("--every", type=int, default=500, help="rolls between two readings")
     parser.add_argument("--three-d", action="store_true", help="throw 3D dice (default: 3D off)")
+    parser.add_argument("--profile", action="store_true", help="where the web process's memory went")
     parser.add_argument("--idle", type=float, default=0, help="then seconds of CPU time, popover hidden")
     options = parser.parse_args()
 
@@ -152,14 +233,34 @@ def main():
     xstack, logs = startup.start_x_stack()
     ctx = harness.Context("rolls", os.path.abspath(options.binary), xstack, logs)
     load = os.getloadavg()
+    profile = []
     try:
-        driver = harness.page_session(ctx)
+        driver = harness.page_session(ctx, env={"JSC_logGC": "1"} if options.profile else None)
+        log_path = driver.driver.log_path
         driver.call("POST", "/timeouts", {"script": 3_600_000})  # a script may roll for minutes
         pid = program_pid(options.binary)
         gl = driver.script(COUNT_GL)
+        if options.profile:
+            # 3D is on by default and starts with the popover: switch it off and load the page
+            # again, so the first reading has no 3D at all and the probe sees every WebGL call.
+            set_three_d(driver, False)
+            driver.script("location.reload(); return true")
+            time.sleep(1)
+            harness.wait_until(lambda: driver.script("return document.body && document.body.dataset.ready")
+                               == "true", 20, "the page to load again")
+            driver.script(memory_kinds.GL_PROBE)
+            driver.script(COUNT_GL)
+            time.sleep(2)
+            profile.append(("no 3D", 0, *memory(pid), profile_reading(driver, pid, log_path)))
+            driver.script(START_ENGINE)
+            harness.wait_until(lambda: driver.script(ENGINE_STATUS) != "loading", 30, "the 3D engine")
+            time.sleep(2)
+            profile.append(("engine", 0, *memory(pid), profile_reading(driver, pid, log_path)))
         set_three_d(driver, options.three_d)
         time.sleep(1)
         readings = [(0, *memory(pid))]
+        if options.profile:
+            profile.append(("3D on", 0, *readings[0][1:], profile_reading(driver, pid, log_path)))
         gl_start = dict(driver.script("return window.__gl"))
         started = time.monotonic()
         rolled = 0
@@ -170,6 +271,9 @@ def main():
                 raise harness.CaseFailure(error)
             rolled += chunk
             readings.append((rolled, *memory(pid)))
+            if options.profile:
+                profile.append((f"{rolled} throws", rolled, *readings[-1][1:],
+                                profile_reading(driver, pid, log_path)))
         seconds = time.monotonic() - started
         gl = driver.script("return window.__gl")
         idle = None
@@ -187,17 +291,25 @@ def main():
     mode = "3D on (each roll a throw)" if options.three_d else "3D off"
     print(f"{options.rolls} rolls through the page, {mode}, popover shown, in {seconds:.0f} s; "
           f"load average {load[0]:.1f} ({os.cpu_count()} CPUs)")
-    print(f"{'rolls':>7} {'PSS MiB':>9} {'web MiB':>9} {'change':>8}")
+    print(f"{'rolls':>7} {'PSS MiB':>9} {'web MiB':>9} {'change':>8} {'anon MiB':>9} {'change':>8}")
     first_total = readings[0][1]
-    for rolls, total, web in readings:
-        print(f"{rolls:>7} {total / 1024:>9.1f} {web / 1024:>9.1f} {(total - first_total) / 1024:>+8.1f}")
-    later = [total for rolls, total, _ in readings if rolls >= readings[-1][0] / 2]
+    first_anon = readings[0][3]
+    for rolls, total, web, anon in readings:
+        print(f"{rolls:>7} {total / 1024:>9.1f} {web / 1024:>9.1f} {(total - first_total) / 1024:>+8.1f}"
+              f" {anon / 1024:>9.1f} {(anon - first_anon) / 1024:>+8.1f}")
+    later = [total for rolls, total, *_ in readings if rolls >= readings[-1][0] / 2]
     print(f"second half: PSS from {min(later) / 1024:.1f} to {max(later) / 1024:.1f} MiB "
           f"(spread {(max(later) - min(later)) / 1024:.1f} MiB); "
-          f"whole run {(readings[-1][1] - first_total) / 1024:+.1f} MiB")
+          f"whole run {(readings[-1][1] - first_total) / 1024:+.1f} MiB PSS, "
+          f"{(readings[-1][3] - first_anon) / 1024:+.1f} MiB anonymous")
     calls = {k: gl.get(k, 0) - gl_start.get(k, 0) for k in ("compileShader", "linkProgram", "createTexture",
                                                             "deleteTexture")}
     print("WebGL calls during the rolls: " + ", ".join(f"{k} {v}" for k, v in calls.items()))
+    if profile:
+        before, after = profile[0], profile[-1]
+        print(f"3D added (last reading against the page before 3D started): "
+              f"{(after[2] - before[2]) / 1024:+.1f} MiB PSS, {(after[4] - before[4]) / 1024:+.1f} MiB anonymous")
+        print_profile(profile)
     if idle is not None:
         print(f"CPU over {options.idle:.0f} s with the popover hidden afterwards: {idle:.2f} s")
     return 0
