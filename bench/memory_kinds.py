@@ -1,7 +1,8 @@
 """Where a process's memory goes (for the roll benchmark's --profile; not a test).
 
 smaps_kinds(pid) sums the PSS and the anonymous memory of each kind of mapping:
-the malloc heap, other anonymous mappings, thread stacks, shared memory, and the
+the malloc heap, other anonymous mappings (the executable ones hold the code the
+JavaScript and shader compilers made), thread stacks, shared memory, and the
 code and data of the big libraries (WebKit, JavaScriptCore, Mesa, LLVM).
 
 GL_PROBE, run in the page before the 3D library loads, follows the WebGL calls
@@ -23,9 +24,9 @@ LIBRARIES = [
 ]
 
 
-def kind_of(path):
+def kind_of(path, perms):
     if not path:
-        return "anonymous"
+        return "anonymous, executable" if "x" in perms else "anonymous"
     if path == "[heap]":
         return "malloc heap"
     if path.startswith("[stack") or path.startswith("[anon:stack"):
@@ -50,7 +51,7 @@ def smaps_kinds(pid):
         for line in f:
             header = HEADER.match(line)
             if header:
-                current = kinds.setdefault(kind_of(header.group(2).strip()), [0, 0, 0])
+                current = kinds.setdefault(kind_of(header.group(2).strip(), header.group(1)), [0, 0, 0])
                 current[2] += 1
             elif current is not None and line.startswith("Pss:"):
                 current[0] += int(line.split()[1])
