@@ -37,16 +37,54 @@ function whiteCanvas() {
   return canvas
 }
 
+// Once three.js has uploaded a label texture, the picture lives on the graphics side; its canvas
+// (and the copy the web view keeps of it for the upload) would otherwise stay for the page's life.
+// Three.js uploads a texture again only when told to, which nothing does to a label.
+export function freeAfterUpload(texture) {
+  if (!texture || texture.onUpdate) return
+  texture.onUpdate = () => {
+    texture.onUpdate = null
+    const canvas = texture.image
+    if (canvas && typeof canvas.getContext === 'function') {
+      canvas.width = 0
+      canvas.height = 0
+    }
+    texture.image = null
+  }
+}
+
+// The material slots a die type's faces use. The library lists every label twice (its face
+// registration appends the labels to the list it has just extended), and the second copy is drawn
+// for nothing: no face of the die shows it. Such a slot gets the rim's label, drawn just before it
+// (the library draws a die's labels in order), so its material still asks for the same shader.
+function usedSlots(factory, type) {
+  const geometry = factory.geometries?.[type?.type]
+  if (!geometry || !Array.isArray(geometry.groups)) return null
+  return new Set(geometry.groups.map((group) => group.materialIndex))
+}
+
 export async function createDiceBox(host, load = loadLibrary) {
   if (!host || !host.id) throw new Error('The dice host needs an id.')
   const { default: DiceBox } = await load()
   const box = new DiceBox('#' + host.id, { ...diceBoxOptions })
   // The program sizes the scene itself before each throw; the library must not follow the window.
   box.resizeWorld = () => {}
-  // Face labels at half the library's width and height: a die in the tray is a few dozen pixels
-  // across, and the label textures of every face of every die thrown stay for the page's life.
+  // Face labels at a quarter of the library's width and height (64 pixels, the d4's 128): a face
+  // in the tray is a few dozen pixels across, so the larger sizes only fed mipmap levels that are
+  // never shown, and the label textures of every face of every die thrown stay for the page's life.
   const labelSize = box.DiceFactory.calc_texture_size.bind(box.DiceFactory)
-  box.DiceFactory.calc_texture_size = (approx) => labelSize(approx) / 2
+  box.DiceFactory.calc_texture_size = (approx) => labelSize(approx) / 4
+  const drawLabel = box.DiceFactory.createTextMaterial.bind(box.DiceFactory)
+  let rim = null
+  box.DiceFactory.createTextMaterial = (type, labels, index, ...rest) => {
+    const slots = usedSlots(box.DiceFactory, type)
+    if (index > 0 && rim && slots && !slots.has(index)) return rim
+    const label = drawLabel(type, labels, index, ...rest)
+    freeAfterUpload(label?.composite)
+    freeAfterUpload(label?.bump)
+    if (index === 0) rim = label
+    return label
+  }
   const [copper, bump] = await Promise.all([loadImage(copperUrl), loadImage(bumpUrl), box.initialize()])
   const textures = { copper, bump, white: whiteCanvas() }
   box.useDiceColor = (hex) => {

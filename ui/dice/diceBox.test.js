@@ -1,5 +1,5 @@
 import { describe, it, expect, vi, beforeEach, afterEach } from 'vitest'
-import { createDiceBox, diceBoxOptions } from './diceBox.js'
+import { createDiceBox, diceBoxOptions, freeAfterUpload } from './diceBox.js'
 import { diceColorSet } from './diceColors.js'
 
 // A library class that records how it is driven.
@@ -10,7 +10,16 @@ function fakeLibrary({ initialize = async () => {} } = {}) {
       this.selector = selector
       this.options = options
       this.resizedByLibrary = false
-      this.DiceFactory = { applyColorSet: vi.fn(), calc_texture_size: (approx) => 2 ** Math.floor(Math.log2(approx)) }
+      this.DiceFactory = {
+        applyColorSet: vi.fn(),
+        calc_texture_size: (approx) => 2 ** Math.floor(Math.log2(approx)),
+        // A label as the library makes it: a texture on each of two canvases, or null past the last label.
+        createTextMaterial: (type, labels, index) => {
+          if (labels[index] === undefined) return null
+          const texture = () => ({ image: document.createElement('canvas'), onUpdate: null })
+          return { composite: texture(), bump: texture() }
+        },
+      }
       this.resizeWorld = () => {
         this.resizedByLibrary = true
       }
@@ -92,10 +101,45 @@ describe('createDiceBox', () => {
     await expect(start()).rejects.toThrow(message)
   })
 
-  it('draws the face labels at half the library\'s size', async () => {
+  it('draws the face labels at a quarter of the library\'s size', async () => {
     const box = await createDiceBox(host(), fakeLibrary().load)
-    expect(box.DiceFactory.calc_texture_size(93)).toBe(32)
-    expect(box.DiceFactory.calc_texture_size(155)).toBe(64)
+    expect(box.DiceFactory.calc_texture_size(93)).toBe(16)
+    expect(box.DiceFactory.calc_texture_size(155)).toBe(32)
+  })
+
+  it('lets go of each label\'s canvases once three.js has uploaded them', async () => {
+    const box = await createDiceBox(host(), fakeLibrary().load)
+    const label = box.DiceFactory.createTextMaterial({}, ['1'], 0)
+    const canvas = label.composite.image
+    canvas.width = 128
+    canvas.height = 128
+    expect(label.bump.image).not.toBeNull()
+    label.composite.onUpdate(label.composite) // what three.js calls right after the upload
+    expect([canvas.width, canvas.height, label.composite.image, label.composite.onUpdate]).toEqual([0, 0, null, null])
+    expect(label.bump.image.tagName).toBe('CANVAS') // not uploaded yet: kept
+    expect(box.DiceFactory.createTextMaterial({}, ['1'], 1)).toBeNull()
+  })
+
+  it('draws no label for a material slot that no face of the die uses', async () => {
+    const box = await createDiceBox(host(), fakeLibrary().load)
+    // A d6 as the library lists it: the rim, an unused slot, six faces, then the six labels again.
+    const labels = ['', '', '1', '2', '3', '4', '5', '6', '1', '2', '3', '4', '5', '6']
+    box.DiceFactory.geometries = { d6: { groups: [0, 2, 3, 4, 5, 6, 7].map((materialIndex) => ({ materialIndex })) } }
+    const drawn = labels.map((_, index) => box.DiceFactory.createTextMaterial({ type: 'd6' }, labels, index))
+    const distinct = new Set(drawn)
+    expect(distinct.size).toBe(7)
+    for (const unused of [1, 8, 9, 13]) expect(drawn[unused]).toBe(drawn[0])
+    expect(drawn[2]).not.toBe(drawn[0])
+    // A die type whose shape is not made yet gets every label.
+    expect(box.DiceFactory.createTextMaterial({ type: 'd8' }, labels, 9).composite).not.toBeNull()
+  })
+
+  it('keeps an upload hook a texture already has', () => {
+    const own = () => {}
+    const texture = { image: document.createElement('canvas'), onUpdate: own }
+    freeAfterUpload(texture)
+    expect(texture.onUpdate).toBe(own)
+    expect(() => freeAfterUpload(null)).not.toThrow()
   })
 
   it('switches the dice colour through the library\'s colour sets', async () => {

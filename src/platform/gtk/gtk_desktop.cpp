@@ -102,8 +102,10 @@ class GtkDesktop final : public Desktop {
     popover_->attach_view(web_context_);
   }
 
-  // make_web_view once the tray icon is docked, or after a moment without a tray.
+  // make_web_view once the tray icon is docked, or after a moment without a
+  // tray. WebKitGTK is opened meanwhile, on a thread of its own.
   void make_web_view_after_tray(const platform::Context& context, bool automation) {
+    start_loading_webkit();
     tray_.after_docked([this, &context, automation] { make_web_view(context, automation); }, kTrayWaitMs);
   }
 

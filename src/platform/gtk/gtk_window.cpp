@@ -53,6 +53,19 @@ void make_secure(WebKitWebContext* context, std::string_view scheme) {
 // The window and the view in the page's own background colour: GTK and
 // WebKit paint an area the page has not drawn yet (a window that grows, the
 // moments before the first frame) in theirs, white by default.
+// The X server itself fills the new part of a window that grows before anyone
+// draws there, with the window's own X background; GTK leaves a toplevel's to
+// its parent's, which is the window manager's frame (white in many themes).
+// So the X window gets the page's colour as its own background as well.
+void fill_x_background(GtkWidget* window, gpointer) {
+  GdkWindow* gdk_window = gtk_widget_get_window(window);
+  GdkRGBA colour{};
+  if (!gdk_window || !gdk_rgba_parse(&colour, std::string(platform::kPageBackground).c_str())) return;
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  gdk_window_set_background_rgba(gdk_window, &colour);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+}
+
 void paint_window_background(GtkWidget* window) {
   GtkCssProvider* provider = gtk_css_provider_new();
   std::string css = "window { background-color: " + std::string(platform::kPageBackground) + "; }";
@@ -61,6 +74,7 @@ void paint_window_background(GtkWidget* window) {
                                    GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   }
   g_object_unref(provider);
+  g_signal_connect_after(window, "realize", G_CALLBACK(fill_x_background), nullptr);
 }
 
 void paint_view_background(WebKitWebView* view) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <string>
+#include <thread>
 
 namespace dicewick::platform::gtk {
 
@@ -14,9 +15,24 @@ namespace {
 // The build names it (the open-source notices list it from the same name).
 constexpr const char* kLibrary = DICEWICK_WEBKIT_SONAME;
 
+// libsoup 3, which the 4.1 API is built on. Its constructor takes GModule's
+// lock, and GTK holds that lock while it opens a library of its own: opened
+// on another thread the two could wait for each other (the loader's lock
+// against GModule's), so it is opened on the main thread.
+constexpr const char* kSoupLibrary = "libsoup-3.0.so.0";
+
+// Libraries of WebKitGTK's whose relocations name symbols of their own by the
+// ten thousand. Relocated inside WebKitGTK's open, every one of those lookups
+// goes through WebKitGTK's and JavaScriptCore's large symbol tables first; a
+// library opened before them finds its symbols at once. The speech voice
+// (31,000 such symbols) costs about 45 ms the one way and 4 ms the other.
+// Opened if present; WebKitGTK's own open decides what is missing.
+constexpr const char* kOpenedFirst[] = {"libflite_cmu_time_awb.so.1", "libjavascriptcoregtk-4.1.so.0"};
+
 // Global, so that its symbols resolve the way linked ones would (a library
 // preloaded ahead of it still comes first).
 Result<WebKitLibrary> open_library() {
+  for (const char* first : kOpenedFirst) (void)dlopen(first, RTLD_NOW | RTLD_GLOBAL);
   if (!dlopen(kLibrary, RTLD_NOW | RTLD_GLOBAL)) {
     const char* why = dlerror();
     return make_error(std::string("cannot open ") + kLibrary + (why ? ": " + std::string(why) : ""));
@@ -45,6 +61,11 @@ Result<const WebKitLibrary*> load_webkit() {
   std::call_once(once, [] { loaded = open_library(); });
   if (!loaded) return loaded.error();
   return &loaded.value();
+}
+
+void start_loading_webkit() {
+  (void)dlopen(kSoupLibrary, RTLD_NOW | RTLD_GLOBAL);
+  std::thread([] { (void)load_webkit(); }).detach();
 }
 
 const WebKitLibrary& webkit() {

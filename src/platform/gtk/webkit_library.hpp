@@ -2,8 +2,8 @@
 // WebKitGTK, opened at run time. Linking it would have the dynamic loader map
 // and relocate it and its dependencies (JavaScriptCore, libsoup, GStreamer...)
 // before main: the larger part of the time to the tray icon. The program opens
-// it once the icon stands; every WebKitGTK or libsoup call goes through
-// webkit().
+// it once the icon has been made, on a second thread while the tray docks it;
+// every WebKitGTK or libsoup call goes through webkit().
 #include <webkit2/webkit2.h>
 
 #include "base/result.hpp"
@@ -70,6 +70,15 @@ struct WebKitLibrary {
 // Opens WebKitGTK and looks up every function, once; later calls answer the
 // first outcome. Fails when the library or one of the functions is missing.
 Result<const WebKitLibrary*> load_webkit();
+
+// Opens the library on a thread of its own, so that the opening overlaps the
+// wait for the tray to dock the icon; load_webkit() waits for it to finish.
+// While the loader maps and relocates the libraries it holds a lock that
+// every new thread takes (pthread_create waits for it): call this once the
+// tray icon has been made, as making it (Pango's font threads, GLib's worker)
+// starts threads, and after gtk_init, whose library checks would wait too.
+// The environment must be set by then: the libraries' constructors read it.
+void start_loading_webkit();
 
 // The library's functions; opens it first if need be. Code that runs before
 // load_webkit has been checked (tests) meets a missing library as an abort.

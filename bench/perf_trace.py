@@ -1,0 +1,159 @@
+#!/usr/bin/env python3
+"""Traces the rolls of performance mode one by one (prints figures; not a test).
+
+Runs the real program's performance mode (as bench/perf_mode.py does) with
+bench/frame_probe.c preloaded, which notes inside the page, for every roll:
+
+  patch    from the roll to the end of Vue's patch of the result (the store
+           update, its watchers, the render)
+  render   from the patch to the end of that frame's rendering update (style,
+           layout and painting of the result on the page's main thread)
+  frame1   from the roll to the first animation frame
+  frame2   from the first to the second animation frame (the frame that
+           shows the result has been composited and shown)
+  total    what performance mode counts for the roll
+
+and JavaScriptCore's collections (JSC_logGC=1: how many, their pauses, and
+after about which roll). Prints, per build, the medians of the marks over the
+runs and the slowest rolls of each run, so a slow roll shows where its
+milliseconds went. The marks are in the page's clock, which WebKit gives in
+whole milliseconds.
+
+  python3 bench/perf_trace.py [--binary build/dicewick] [--compare OTHER_DICEWICK] [--runs 3]
+      [--expression 100d6] [--css STYLE_SHEET]
+"""
+
+import argparse
+import json
+import os
+import re
+import statistics
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
+from harness import XStack  # noqa: E402
+
+KEYS = ["patch", "render", "frame1", "frame2", "total"]
+GC_PAUSE = re.compile(r"=> \d+kb, p=([0-9.]+)ms")
+GC_KIND = re.compile(r"START \w+ \d+kb => (\w+)")
+
+
+def build_probe():
+    out = os.path.join(tempfile.gettempdir(), f"dicewick-frame-probe-{os.getuid()}.so")
+    source = os.path.join(HERE, "frame_probe.c")
+    if not os.path.exists(out) or os.path.getmtime(source) > os.path.getmtime(out):
+        flags = subprocess.run(["pkg-config", "--cflags", "gtk+-3.0", "webkit2gtk-4.1"], capture_output=True,
+                               text=True, check=True).stdout.split()
+        subprocess.run(["cc", "-O2", "-Wall", "-shared", "-fPIC", "-o", out, source, *flags, "-ldl"], check=True)
+    return out
+
+
+def one_run(binary, xstack, probe, css=""):
+    home = tempfile.mkdtemp(prefix="dicewick-perf-trace-")
+    runtime = os.path.join(home, "runtime")
+    os.makedirs(runtime, mode=0o700)
+    marks = os.path.join(home, "marks.jsonl")
+    env = {k: v for k, v in os.environ.items() if not k.startswith(("XDG_", "DICEWICK_"))}
+    env.update(xstack.env(), HOME=home, XDG_RUNTIME_DIR=runtime, DICEWICK_PERF="1",
+               XDG_DATA_HOME=os.path.join(home, "data"), NO_AT_BRIDGE="1", JSC_logGC="1",
+               LD_PRELOAD=probe, FRAME_PROBE_OUT=marks, FRAME_PROBE_CSS=css)
+    done = subprocess.run([binary], env=env, capture_output=True, timeout=300, stdin=subprocess.DEVNULL)
+    line = next((l for l in done.stdout.decode(errors="replace").splitlines() if l.startswith("PERF ")), "")
+    if not line.startswith("PERF ["):
+        raise SystemExit(f"performance mode failed (exit {done.returncode}): {line!r}")
+    rolls = []
+    if os.path.exists(marks):
+        with open(marks) as f:
+            for batch in f:
+                rolls.extend(json.loads(batch))
+    log = done.stderr.decode(errors="replace")
+    # Each collection's place: the batches of ten rolls the probe had written before it began.
+    places, batches = [], 0
+    for text in log.splitlines():
+        if text.startswith("[frame probe] batch"):
+            batches += 1
+        elif GC_KIND.search(text):
+            places.append(batches * 10)
+    return (json.loads(line[len("PERF "):]), rolls, GC_KIND.findall(log), [float(p) for p in GC_PAUSE.findall(log)],
+            places)
+
+
+def marks_of(roll):
+    start, patched, rendered, frame1, frame2, _ = roll
+    patched = patched or start
+    rendered = min(rendered or frame1, frame1)
+    return {"patch": patched - start, "render": rendered - patched, "frame1": frame1 - start,
+            "frame2": frame2 - frame1, "total": frame2 - start}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--binary", default="build/dicewick")
+    parser.add_argument("--compare", help="another build, run in turn with the first")
+    parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--expression", default="100d6", choices=["1d20", "100d6"],
+                        help="whose slowest rolls are listed (the medians of both are printed)")
+    parser.add_argument("--slowest", type=int, default=8)
+    parser.add_argument("--css", default="", help="a style sheet added to the page of the first build (to try "
+                        "what a style costs)")
+    options = parser.parse_args()
+
+    binaries = [options.binary] + ([options.compare] if options.compare else [])
+    probe = build_probe()
+    logs = tempfile.mkdtemp(prefix="dicewick-perf-trace-logs-")
+    xstack = XStack(logs)
+    xstack.start()
+    results = {b: [] for b in binaries}
+    loads = []
+    try:
+        for _ in range(options.runs):
+            for binary in binaries:
+                loads.append(os.getloadavg()[0])
+                results[binary].append(one_run(binary, xstack, probe, options.css if binary == binaries[0] else ""))
+    finally:
+        xstack.stop()
+
+    index = 0 if options.expression == "1d20" else 1
+    print(f"performance mode traced, {options.runs} runs per build, rolls of {options.expression}; "
+          f"load average {min(loads):.1f} to {max(loads):.1f} ({os.cpu_count()} CPUs)")
+    for binary in binaries:
+        print(f"\n{binary}")
+        perf = [run[0][index] for run in results[binary]]
+        print("  PERF p50/p95/max per run: " + "; ".join(f"{s['p50']}/{s['p95']}/{s['max']}" for s in perf))
+        medians = {k: [] for k in KEYS}
+        slow_rows = []
+        for run, rolls, kinds, pauses, places in results[binary]:
+            # The page measures 5 + 200 rolls of 1d20, then 200 of 100d6; the program ends at once
+            # after the report, so the last few rolls may not have reached the probe's file.
+            mine = [r for r in rolls if r[5] == options.expression][-200:]
+            marks = [marks_of(r) for r in mine]
+            for k in KEYS:
+                medians[k].append(statistics.median(m[k] for m in marks))
+            slow_rows.append(sorted(marks, key=lambda m: m["total"], reverse=True)[:options.slowest])
+            collections = {kind: kinds.count(kind) for kind in sorted(set(kinds))}
+            print(f"  run: {len(mine)} rolls of {options.expression} seen; collections {collections or 'none'}, pauses (ms) "
+                  f"{', '.join(f'{p:.1f}' for p in pauses) or '-'}, after about roll "
+                  f"{', '.join(str(p) for p in places) or '-'} of 405")
+        print(f"  median {options.expression} roll (median over runs, ms): " +
+              ", ".join(f"{k} {statistics.median(medians[k]):.1f}" for k in KEYS))
+        other = "1d20" if index == 1 else "100d6"
+        others = {k: [] for k in KEYS}
+        for run, rolls, *_ in results[binary]:
+            marks = [marks_of(r) for r in rolls if r[5] == other][-200:]
+            for k in KEYS:
+                others[k].append(statistics.median(m[k] for m in marks))
+        print(f"  median {other} roll (median over runs, ms): " +
+              ", ".join(f"{k} {statistics.median(others[k]):.1f}" for k in KEYS))
+        print(f"  the {options.slowest} slowest rolls of each run (ms):")
+        print("    " + " ".join(f"{k:>7}" for k in KEYS))
+        for rows in slow_rows:
+            for m in rows:
+                print("    " + " ".join(f"{m[k]:>7.1f}" for k in KEYS))
+            print("    " + "-" * 39)
+
+
+if __name__ == "__main__":
+    main()
