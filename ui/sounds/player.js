@@ -51,7 +51,8 @@ export function createSoundPlayer({
   const lastPicked = { hits: -1, surfaces: -1 }
   const custom = { twenty: null, one: null }
   const playing = new Set()
-  let generation = 0
+  let waiting = [] // the current roll's sounds, until the context runs
+  let resuming = null // the resume request they wait for
   let wanted = 'running'
   let busy = false
   let blocked = false
@@ -135,28 +136,39 @@ export function createSoundPlayer({
 
   // Plays at once when the context runs, else once it has resumed, unless stopAll came first.
   // The web view may hold a context back until a gesture and then take a while to start its
-  // output: a sound waits for that rather than being lost.
+  // output: a sound waits for that rather than being lost. One resume request serves every
+  // waiting sound, and only the current roll's sounds wait: a web view that holds the context
+  // back keeps each unanswered request, and with it the sound it would have played, for ever.
   function play(make) {
     const ctx = audioContext()
     if (!ctx) return
-    const asked = generation
     const now = () => quietly(() => make(ctx, ctx.currentTime))
     if (ctx.state === 'running') {
       now()
       return
     }
+    waiting.push(now)
+    if (resuming) return
     let resumed
     try {
       resumed = Promise.resolve(ctx.resume())
     } catch {
+      waiting = []
       return
     }
-    resumed.then(
-      () => {
-        if (asked === generation && !closed && ctx.state === 'running') now()
-      },
-      () => {},
-    )
+    resuming = resumed
+    const answered = () => {
+      if (resuming === resumed) resuming = null
+      playWaiting(ctx)
+    }
+    resumed.then(answered, answered)
+  }
+
+  function playWaiting(ctx) {
+    if (closed || ctx.state !== 'running') return
+    const sounds = waiting
+    waiting = []
+    for (const sound of sounds) sound()
   }
 
   // Brings the context to the wanted state, one request at a time.
@@ -180,6 +192,7 @@ export function createSoundPlayer({
       // waits for a user gesture; asking again at once would only spin.
       if (kind === 'resume' && ctx.state !== 'running') blocked = true
       if (kind === 'suspend' && ctx.state === 'running') suspendStuck = true
+      if (kind === 'resume') playWaiting(ctx)
       keepState()
     }
     timer = setTimer(settle, s.settleMs)
@@ -191,7 +204,7 @@ export function createSoundPlayer({
   }
 
   function stopAll() {
-    generation++
+    waiting = []
     for (const source of playing) quietly(() => source.stop())
     playing.clear()
   }
@@ -307,6 +320,7 @@ export function createSoundPlayer({
       if (closed) return
       stopAll()
       closed = true
+      waiting = []
       const ctx = context
       context = null
       master = null

@@ -170,6 +170,18 @@ describe('the context', () => {
     expect(ctx.sources()).toHaveLength(2)
   })
 
+  it('asks the held-back context to resume once for many rolls, and plays only the last roll once it runs', async () => {
+    const { player, ctx } = await suspended('hang')
+    for (let i = 0; i < 50; i++) {
+      player.stopAll()
+      player.roll()
+    }
+    expect(ctx.requests.filter((r) => r.kind === 'resume')).toHaveLength(1)
+    ctx.requests[0].resolve()
+    await vi.advanceTimersByTimeAsync(0)
+    expect(ctx.sources()).toHaveLength(2)
+  })
+
   it('plays a sound that waited long for the context once it runs', async () => {
     const { player, ctx } = await suspended('hang')
     player.roll()
