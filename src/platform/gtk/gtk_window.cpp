@@ -50,9 +50,6 @@ void make_secure(WebKitWebContext* context, std::string_view scheme) {
   webkit().security_manager_register_uri_scheme_as_cors_enabled(security, name.c_str());
 }
 
-// The window and the view in the page's own background colour: GTK and
-// WebKit paint an area the page has not drawn yet (a window that grows, the
-// moments before the first frame) in theirs, white by default.
 // The X server itself fills the new part of a window that grows before anyone
 // draws there, with the window's own X background; GTK leaves a toplevel's to
 // its parent's, which is the window manager's frame (white in many themes).
@@ -66,6 +63,9 @@ void fill_x_background(GtkWidget* window, gpointer) {
   G_GNUC_END_IGNORE_DEPRECATIONS
 }
 
+// The window and the view in the page's own background colour: GTK and
+// WebKit paint an area the page has not drawn yet (a window that grows, the
+// moments before the first frame) in theirs, white by default.
 void paint_window_background(GtkWidget* window) {
   GtkCssProvider* provider = gtk_css_provider_new();
   std::string css = "window { background-color: " + std::string(platform::kPageBackground) + "; }";
