@@ -26,7 +26,7 @@ function freePort() {
 }
 
 // What the driver answers when the page's web process has died under it: the script that was
-// running gets an empty reply, and every later request is refused.
+// running gets an empty reply, and later requests are refused, some with no message at all.
 const pageLostAnswers = ['Could not parse script result', 'session deleted because of page crash or hang']
 
 // requestTimeout: the limit of each request in milliseconds (a long script needs a longer one).
@@ -45,7 +45,8 @@ export async function openWebKit({ requestTimeout = 60_000 } = {}) {
     const answer = await response.json()
     if (!response.ok) {
       const error = new Error(`${method} ${path}: ${answer.value?.message ?? response.status}`)
-      error.pageLost = pageLostAnswers.some((text) => answer.value?.message?.includes(text))
+      const message = answer.value?.message ?? ''
+      error.pageLost = message === '' || pageLostAnswers.some((text) => message.includes(text))
       throw error
     }
     return answer.value
@@ -93,12 +94,12 @@ export async function openWebKit({ requestTimeout = 60_000 } = {}) {
       }
     },
     // Whether `error` came from the page having died: a script's empty reply alone could also be
-    // a script fault, so the session is asked once more.
+    // a script fault, so the page is asked once more, for something only a dead page refuses.
     async lost(error) {
       if (!error?.pageLost) return false
       return request('POST', at('/execute/sync'), { script: 'return true', args: [] }).then(
         () => false,
-        (next) => next.pageLost,
+        () => true,
       )
     },
     async close() {
