@@ -36,18 +36,23 @@ class Fd {
 };
 
 // Creates the folder and its missing parents, owner-only as XDG asks for
-// data folders. A name that exists but is not a folder is an error.
+// data folders. A name that exists but is not a folder is an error that
+// names the folder: the system's text alone does not say which one.
 Status create_folders(const fs::path& folder) {
+  const auto not_a_folder = [&] {
+    return make_error("cannot create the data folder " + folder.string() + ": " + system_error_text(ENOTDIR));
+  };
   fs::path built;
   for (const auto& part : folder) {
     built /= part;
     if (::mkdir(built.c_str(), 0700) == 0) continue;
     const int error = errno;
+    if (error == ENOTDIR) return not_a_folder();
     if (error != EEXIST) return errno_error(error);
   }
   struct stat info {};
   if (::stat(folder.c_str(), &info) != 0) return errno_error(errno);
-  if (!S_ISDIR(info.st_mode)) return errno_error(ENOTDIR);
+  if (!S_ISDIR(info.st_mode)) return not_a_folder();
   return {};
 }
 
@@ -80,7 +85,8 @@ ReadOutcome read_whole_file(const fs::path& folder, std::string_view name, std::
   Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!fd.valid()) {
     const int error = errno;
-    if (error == ENOENT) return {ReadOutcome::Kind::Missing, {}, {}};
+    // ENOTDIR: the folder is not a folder, so no such file can be there.
+    if (error == ENOENT || error == ENOTDIR) return {ReadOutcome::Kind::Missing, {}, {}};
     return {ReadOutcome::Kind::Failed, {}, system_error_text(error)};
   }
   struct stat info {};
