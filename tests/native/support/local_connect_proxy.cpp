@@ -7,8 +7,6 @@
 
 #include <string_view>
 
-#include "support/loopback_listener.hpp"
-
 namespace dicewick::testing {
 
 namespace {
@@ -49,24 +47,13 @@ ProxyEnvironment::ProxyEnvironment(const char* name, const std::string& proxy, s
   set_.push_back(std::make_unique<EnvVar>("NO_PROXY", std::nullopt));
 }
 
-LocalConnectProxy::LocalConnectProxy(int target_port) : target_port_(target_port) {
-  const LoopbackListener listener = listen_on_loopback();
-  if (listener.fd < 0) return;
-  listener_ = listener.fd;
-  port_ = listener.port;
-  acceptor_ = std::thread([this] { accept_loop(); });
-}
+LocalConnectProxy::LocalConnectProxy(int target_port)
+    : target_port_(target_port),
+      acceptor_(std::make_unique<LoopbackAcceptor>([this](int client) { serve(client); })) {}
 
 LocalConnectProxy::~LocalConnectProxy() {
   stopping_ = true;
-  if (acceptor_.joinable()) acceptor_.join();
-  std::vector<std::thread> workers;
-  {
-    std::lock_guard lock(mutex_);
-    workers.swap(workers_);
-  }
-  for (auto& worker : workers) worker.join();
-  if (listener_ >= 0) close(listener_);
+  acceptor_->stop();
 }
 
 void LocalConnectProxy::set_reply(ProxyReply reply) {
@@ -91,15 +78,6 @@ bool LocalConnectProxy::wait_readable(int fd) const {
     if (poll(&waiting, 1, 50) > 0) return true;
   }
   return false;
-}
-
-void LocalConnectProxy::accept_loop() {
-  while (wait_readable(listener_)) {
-    const int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (client < 0) continue;
-    std::lock_guard lock(mutex_);
-    workers_.emplace_back([this, client] { serve(client); });
-  }
 }
 
 void LocalConnectProxy::serve(int client) {

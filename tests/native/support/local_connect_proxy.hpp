@@ -8,10 +8,10 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/env_var.hpp"
+#include "support/loopback_listener.hpp"
 
 namespace dicewick::testing {
 
@@ -30,9 +30,9 @@ class LocalConnectProxy {
   LocalConnectProxy(const LocalConnectProxy&) = delete;
   LocalConnectProxy& operator=(const LocalConnectProxy&) = delete;
 
-  bool running() const { return port_ != 0; }
+  bool running() const { return acceptor_->port() != 0; }
   // The proxy's address for https_proxy.
-  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(acceptor_->port()); }
 
   // What every following request gets; a tunnel to the target at first.
   void set_reply(ProxyReply reply);
@@ -42,21 +42,17 @@ class LocalConnectProxy {
   std::string received() const;
 
  private:
-  void accept_loop();
   void serve(int client);
   void relay(int client, int target);
   bool wait_readable(int fd) const;
 
   int target_port_;
-  int listener_ = -1;
-  int port_ = 0;
   std::atomic<bool> stopping_{false};
   mutable std::mutex mutex_;
   ProxyReply reply_{kConnectionEstablished, true};
   std::vector<std::string> heads_;
   std::string received_;
-  std::vector<std::thread> workers_;
-  std::thread acceptor_;
+  std::unique_ptr<LoopbackAcceptor> acceptor_;
 };
 
 // The variables libcurl takes an https proxy from, in the order it reads them.
