@@ -1,6 +1,5 @@
 #pragma once
-// Sets (or unsets) an environment variable for a scope and puts the old
-// value back at its end, also when a failed assertion leaves the test early.
+// An environment variable set (or unset) for a scope.
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -9,20 +8,18 @@ namespace dicewick::testing {
 
 class EnvVar {
  public:
-  EnvVar(std::string name, std::optional<std::string> value) : name_(std::move(name)) {
-    if (const char* old = std::getenv(name_.c_str())) old_ = old;
-    set(value);
+  EnvVar(const char* name, std::optional<std::string> value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) ::setenv(name, value->c_str(), 1); else ::unsetenv(name);
   }
-  ~EnvVar() { set(old_); }
+  ~EnvVar() {
+    if (old_) ::setenv(name_, old_->c_str(), 1); else ::unsetenv(name_);
+  }
   EnvVar(const EnvVar&) = delete;
   EnvVar& operator=(const EnvVar&) = delete;
 
  private:
-  void set(const std::optional<std::string>& value) const {
-    if (value) ::setenv(name_.c_str(), value->c_str(), 1); else ::unsetenv(name_.c_str());
-  }
-
-  std::string name_;
+  const char* name_;
   std::optional<std::string> old_;
 };
 
