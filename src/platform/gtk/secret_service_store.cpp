@@ -74,7 +74,8 @@ class BoundedCall {
     g_main_context_push_thread_default(context_);
     const auto limit = static_cast<guint>(SecretServiceStore::kAnswerLimit.count());
     limit_ = attach_timer(context_, limit, cancel_now, cancellable_);
-    // A cancelled call answers at once; should one not, stop waiting anyway.
+    // A cancelled call answers at once; should one not, stop waiting anyway
+    // (its late answer is never run: nothing runs this context afterwards).
     give_up_ = attach_timer(context_, limit + 1000, give_up_now, &gave_up_);
   }
   ~BoundedCall() {
