@@ -205,7 +205,7 @@ describe('the sharing form', () => {
     })
   })
 
-  it.each(['store_failed', 'keyring_locked'])('after a failed save ("%s") says so and shows the true state again', async (failure) => {
+  it.each(['store_failed', 'The command channel is not reachable: Failed to fetch'])('after a failed save ("%s") says so and shows the true state again', async (failure) => {
     Object.assign(share, { saved: true, on: true })
     fake.answer('save_discord_webhook', rejects(failure))
     fake.answer('discord_status', { saved: true, sharing: false, name: '' })
