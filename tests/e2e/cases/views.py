@@ -8,12 +8,12 @@ import os
 import subprocess
 import time
 
-from harness import (INVOKE, CaseFailure, case, click_menu_item, open_tray_menu, page_session, popover,
+from harness import (CaseFailure, case, click_menu_item, invoke, open_tray_menu, page_session, popover,
                      quit_from_tray, wait_until)
 from sound import sine_wav
 
 WIDTH = 414
-LONG_NAME = "Wand of Unbelievably Long Fireballs X"[:36]
+LONG_NAME = "Wand of Unbelievably Long Fireballs!"  # as long as a name may be
 FAVORITES = [
     {"name": LONG_NAME, "expression": "10d100+10d10+4d20+2d12+2d8+2d6+2d4+20", "mode": "normal",
      "shortcut": "Control+Alt+Shift+Super+F12"},
@@ -159,13 +159,6 @@ requestAnimationFrame(() => requestAnimationFrame(() => done(panel.scrollTop)));
 """
 
 
-def command(driver, name, args):
-    answer = driver.async_script(INVOKE, name, args)
-    if "refused" in answer:
-        raise CaseFailure(f"{name} was refused: {answer['refused']}")
-    return answer["ok"]
-
-
 def press(driver, selector, title=None):
     if not driver.script(CLICK, selector):
         raise CaseFailure(f"no {selector} to press")
@@ -218,11 +211,11 @@ def views_fit(ctx):
         with open(os.path.join(data, slot), "wb") as f:
             f.write(sine_wav(0.4, 440))
     driver = page_session(ctx)
-    command(driver, "save_three_d", {"enabled": False})
+    invoke(driver, "save_three_d", {"enabled": False})
     # The answer lists the favourites whose shortcut did not register.
-    unavailable = command(driver, "save_favorites", {"favorites": [dict(f, id=f"fav-{i}") for i, f in enumerate(FAVORITES)]})
+    unavailable = invoke(driver, "save_favorites", {"favorites": [dict(f, id=f"fav-{i}") for i, f in enumerate(FAVORITES)]})
     assert "fav-1" in unavailable and "fav-0" not in unavailable, f"unavailable shortcuts {unavailable}"
-    command(driver, "save_discord_name", {"name": "W" * 32})
+    invoke(driver, "save_discord_name", {"name": "W" * 32})
     quit_from_tray(ctx)
     driver.close()
     driver = page_session(ctx)
@@ -258,7 +251,7 @@ def views_fit(ctx):
     press(driver, 'header button[aria-label="Back"]', "Settings")
 
     # With a link stored, the field offers to replace it and the test and remove buttons show.
-    command(driver, "save_discord_webhook", {"link": "https://discord.com/api/webhooks/123456789012345678/" + "a" * 68})
+    invoke(driver, "save_discord_webhook", {"link": "https://discord.com/api/webhooks/123456789012345678/" + "a" * 68})
     press(driver, 'header button[aria-label="Back"]', "Dicewick")
     press(driver, 'header button[aria-label="Settings"]', "Settings")
     wait_until(lambda: driver.script("return !!document.querySelector('button[aria-label=\"Send a test to Discord\"]')"),
