@@ -178,6 +178,6 @@ test('in WebKitGTK too, every die lands on its forced face', { skip: !process.en
       await new Promise((resolve) => setTimeout(resolve, 300))
       assert.deepEqual(await webkit.call('problems'), [])
     },
-    (text) => t.diagnostic(text),
+    (text) => t.diagnostic(`note: ${text}`),
   )
 })
