@@ -111,15 +111,18 @@ export async function openWebKit({ requestTimeout = 60_000 } = {}) {
 
 // Runs steps(session) on a session from open() and closes it. WebKitGTK's web process on software
 // GL (Mesa's swrast, as under Xvfb) now and then dies in its compositor thread, which takes the
-// page with it: the steps then run once more on a new session, and note(text) tells of it.
+// page with it; most often while the shaders are still being compiled, as on a machine whose
+// shader cache is empty (about one run in five then). The steps then run again on a new session,
+// up to three times in all, and note(text) tells of each.
+export const pageAttempts = 3
 export async function onLivePage(open, steps, note = console.log) {
   for (let attempt = 1; ; attempt++) {
     const session = await open()
     try {
       return await steps(session)
     } catch (error) {
-      if (!(await session.lost(error)) || attempt === 2) throw error
-      note(`the web process died under the page (${error.message}); once more on a new page`)
+      if (!(await session.lost(error)) || attempt === pageAttempts) throw error
+      note(`the web process died under the page (${error.message}); again on a new page`)
     } finally {
       await session.close()
     }
