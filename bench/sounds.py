@@ -117,7 +117,7 @@ def main():
         ctx = harness.Context("sounds-bench", binary, xstack, logs, sound=server)
         try:
             driver = prepared(ctx, True)
-            # The first roll after the popover shows waits for the audio output to start again.
+            # The first roll after the popover shows, its audio output started by the show itself.
             recording, clicked, revealed = roll_d20_and_listen(ctx, driver, after=3.0)
             onset = recording.onset(clicked - 0.05, QUIET)
             first = None if onset is None else (onset - revealed) * 1000
