@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/https_client.hpp"
+#include "platform/posix/transfer_stop.hpp"
 
 namespace dicewick::platform::posix {
 
@@ -28,6 +29,7 @@ class CurlHttpsClient : public HttpsClient {
  public:
   explicit CurlHttpsClient(HttpsLimits limits = {}, Resolver resolver = system_resolver);
   std::optional<HttpsAnswer> post(const HttpsPost& request) override;
+  void shut_down() override { stop_.stop(); }
 
  protected:
   // Called on each new handle after the client's own settings. The program's
@@ -37,6 +39,7 @@ class CurlHttpsClient : public HttpsClient {
  private:
   HttpsLimits limits_;
   Resolver resolver_;
+  TransferStop stop_;
 };
 
 }  // namespace dicewick::platform::posix
