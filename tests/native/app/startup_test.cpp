@@ -302,7 +302,11 @@ TEST_F(StartupTest, QuitEndsTheNetworkAndTheBackgroundCommandsBeforeTearingDown)
       ASSERT_TRUE(app.dispatch(std::move(call)));
       auto& loop = app.fake_desktop().fake_loop();
       pool = std::thread([&loop] { loop.run_pool_on_threads(); });
-      if (c.checks_for_updates) updater.wait_for_checks(1); else https.wait_requests(1);
+      if (c.checks_for_updates) {
+        updater.wait_for_checks(1);
+      } else {
+        ASSERT_TRUE(https.wait_posts(1));
+      }
       app.fake_desktop().fake_tray().click_menu("quit");
     };
     std::promise<void> returned;

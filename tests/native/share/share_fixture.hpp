@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "platform/fake/fake_clock.hpp"
+#include "platform/fake/fake_gate.hpp"
 #include "platform/fake/fake_secret_store.hpp"
 #include "share/operations.hpp"
 #include "share/webhook_link.hpp"
@@ -20,40 +21,7 @@ using namespace std::chrono_literals;
 
 inline const std::string kLink = "https://discord.com/api/webhooks/7/secret-token";
 
-// Holds callers until released, and counts them.
-class Gate {
- public:
-  void pass() {
-    std::unique_lock lock(mutex_);
-    ++passed_;
-    changed_.notify_all();
-    changed_.wait(lock, [&] { return !holding_; });
-  }
-  void hold() {
-    std::lock_guard lock(mutex_);
-    holding_ = true;
-  }
-  void release() {
-    std::lock_guard lock(mutex_);
-    holding_ = false;
-    changed_.notify_all();
-  }
-  // Waits until `count` callers have come.
-  bool wait_passed(int count) {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, 5s, [&] { return passed_ >= count; });
-  }
-  int passed() const {
-    std::lock_guard lock(mutex_);
-    return passed_;
-  }
-
- private:
-  mutable std::mutex mutex_;
-  std::condition_variable changed_;
-  int passed_ = 0;
-  bool holding_ = false;
-};
+using platform::fake::Gate;
 
 class ScriptedPoster final : public WebhookPoster {
  public:
