@@ -57,6 +57,9 @@ CURLcode TransferStop::perform(CURL* easy) {
   if (!multi) return CURLE_OUT_OF_MEMORY;
   CURLM* m = multi.get();
   const Watch watch = on_stop([m] { curl_multi_wakeup(m); });
+  // A transfer stopped while libcurl's resolver thread still waits for the
+  // name leaves that thread behind instead of waiting for it.
+  curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
   if (curl_multi_add_handle(m, easy) != CURLM_OK) return CURLE_FAILED_INIT;
   CURLcode result = CURLE_ABORTED_BY_CALLBACK;
   // A stop between the look and the poll is not lost: its wake-up waits in
