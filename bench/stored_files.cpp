@@ -1,5 +1,6 @@
 // Times the stored-file paths on large inputs: reading settings files with
-// many members and deep nesting, and one save. Prints figures; not a test.
+// many members and deep nesting, settings files at and above the size cap,
+// and one save. Prints figures; not a test.
 #include <chrono>
 #include <functional>
 #include <cstdio>
@@ -41,6 +42,26 @@ int main(int argc, char** argv) {
 
   const std::filesystem::path folder =
       argc > 1 ? std::filesystem::path(argv[1]) : std::filesystem::temp_directory_path() / "dicewick-bench-stored";
+
+  // A valid file with a long display name: at the size cap it is read on
+  // every settings change; above it, it is set aside without being read.
+  for (const std::size_t size : {std::size_t{1024}, std::size_t{kSettingsFileLimit}, std::size_t{50} << 20}) {
+    Settings settings;
+    settings.seeded = true;
+    settings.discord_name = "";
+    settings.discord_name = std::string(size - settings_file_bytes(settings).size(), 'n');
+    const std::string bytes = settings_file_bytes(settings);
+    std::filesystem::create_directories(folder);
+    std::FILE* out = std::fopen((folder / "settings.json").c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    std::fclose(out);
+    LoadStatus status = LoadStatus::Missing;
+    const double load = seconds_of([&] { status = load_settings(folder).status; });
+    const double change = seconds_of([&] { (void)update_settings(folder, [](Settings& s) { s.three_d = true; }); });
+    std::printf("settings.json of %9zu bytes: load %s in %.2f ms, then one settings change %.2f ms\n", bytes.size(),
+                status == LoadStatus::Loaded ? "read" : "set aside", load * 1000, change * 1000);
+    std::filesystem::remove_all(folder);
+  }
   Favorites favorites;
   for (int i = 0; i < 1000; ++i) favorites.favorites.push_back({"id" + std::to_string(i), "Name", "1d20+5", RollMode::Normal, "1d8", {}, {}});
   const int saves = 50;

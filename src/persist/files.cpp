@@ -36,18 +36,23 @@ class Fd {
 };
 
 // Creates the folder and its missing parents, owner-only as XDG asks for
-// data folders. A name that exists but is not a folder is an error.
+// data folders. A name that exists but is not a folder is an error that
+// names the folder: the system's text alone does not say which one.
 Status create_folders(const fs::path& folder) {
+  const auto not_a_folder = [&] {
+    return make_error("cannot create the data folder " + folder.string() + ": " + system_error_text(ENOTDIR));
+  };
   fs::path built;
   for (const auto& part : folder) {
     built /= part;
     if (::mkdir(built.c_str(), 0700) == 0) continue;
     const int error = errno;
+    if (error == ENOTDIR) return not_a_folder();
     if (error != EEXIST) return errno_error(error);
   }
   struct stat info {};
   if (::stat(folder.c_str(), &info) != 0) return errno_error(errno);
-  if (!S_ISDIR(info.st_mode)) return errno_error(ENOTDIR);
+  if (!S_ISDIR(info.st_mode)) return not_a_folder();
   return {};
 }
 
@@ -74,19 +79,22 @@ Result<struct stat> stat_of(const fs::path& path) {
 
 }  // namespace
 
-ReadOutcome read_whole_file(const fs::path& folder, std::string_view name) {
+ReadOutcome read_whole_file(const fs::path& folder, std::string_view name, std::uint64_t limit) {
   const fs::path path = folder / std::string(name);
   // Non-blocking, so a pipe put in the file's place cannot hang the caller.
   Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!fd.valid()) {
     const int error = errno;
-    if (error == ENOENT) return {ReadOutcome::Kind::Missing, {}, {}};
+    // ENOTDIR: the folder is not a folder, so no such file can be there.
+    if (error == ENOENT || error == ENOTDIR) return {ReadOutcome::Kind::Missing, {}, {}};
     return {ReadOutcome::Kind::Failed, {}, system_error_text(error)};
   }
   struct stat info {};
   if (::fstat(fd.get(), &info) != 0) return {ReadOutcome::Kind::Failed, {}, system_error_text(errno)};
   if (S_ISDIR(info.st_mode)) return {ReadOutcome::Kind::Failed, {}, system_error_text(EISDIR)};
   if (!S_ISREG(info.st_mode)) return {ReadOutcome::Kind::Failed, {}, "not a regular file"};
+  const auto too_large = [] { return ReadOutcome{ReadOutcome::Kind::Failed, {}, system_error_text(EFBIG)}; };
+  if (static_cast<std::uint64_t>(info.st_size) > limit) return too_large();
   std::string bytes;
   bytes.reserve(static_cast<std::size_t>(info.st_size));
   char buffer[64 * 1024];
@@ -98,6 +106,7 @@ ReadOutcome read_whole_file(const fs::path& folder, std::string_view name) {
     }
     if (got == 0) break;
     bytes.append(buffer, static_cast<std::size_t>(got));
+    if (bytes.size() > limit) return too_large();  // grew while being read
   }
   return {ReadOutcome::Kind::Read, std::move(bytes), {}};
 }
@@ -179,9 +188,8 @@ bool sound_file_ok(const fs::path& folder, std::string_view name) {
 
 std::optional<std::string> read_file_capped(const fs::path& folder, std::string_view name, std::uint64_t limit) {
   if (!file_ok(folder, name, limit)) return std::nullopt;
-  auto read = read_whole_file(folder, name);
-  if (read.kind != ReadOutcome::Kind::Read) return std::nullopt;
-  if (read.bytes.empty() || read.bytes.size() > limit) return std::nullopt;
+  auto read = read_whole_file(folder, name, limit);
+  if (read.kind != ReadOutcome::Kind::Read || read.bytes.empty()) return std::nullopt;
   return std::move(read.bytes);
 }
 

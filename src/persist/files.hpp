@@ -25,8 +25,11 @@ struct ReadOutcome {
 
 // Reads all of folder/name. Anything that is not a regular file (a folder, a
 // pipe, a device) fails rather than blocking or reading forever; a link
-// counts as what it points to.
-ReadOutcome read_whole_file(const std::filesystem::path& folder, std::string_view name);
+// counts as what it points to. A file of more than `limit` bytes fails with
+// the system's "File too large", without being read. Under a folder that is
+// not a folder no file can be: that reads as missing.
+ReadOutcome read_whole_file(const std::filesystem::path& folder, std::string_view name,
+                            std::uint64_t limit = UINT64_MAX);
 
 // The two ways a stored file is replaced: it is written to name + ".tmp",
 // flushed to the disk and renamed over name, and the folder is flushed so

@@ -1,5 +1,7 @@
 #include "persist/settings_file.hpp"
 
+#include <cerrno>
+
 #include "persist/files.hpp"
 
 namespace dicewick::persist {
@@ -70,7 +72,7 @@ SettingsLoad recover_settings(const std::filesystem::path& folder) {
 }
 
 SettingsLoad load_settings(const std::filesystem::path& folder) {
-  auto read = read_whole_file(folder, kSettingsFile);
+  auto read = read_whole_file(folder, kSettingsFile, kSettingsFileLimit);
   if (read.kind == ReadOutcome::Kind::Missing) return {Settings{}, LoadStatus::Missing, std::nullopt};
   if (read.kind == ReadOutcome::Kind::Failed) return recover_settings(folder);
   auto decoded = decode_settings(read.bytes);
@@ -86,7 +88,10 @@ SettingsLoad load_settings(const std::filesystem::path& folder) {
 }
 
 Status save_settings(const std::filesystem::path& folder, const Settings& settings) {
-  return write_json_file(folder, kSettingsFile, settings_file_bytes(settings));
+  const std::string bytes = settings_file_bytes(settings);
+  // A file that the next load would set aside is not written.
+  if (bytes.size() > kSettingsFileLimit) return make_error(system_error_text(EFBIG));
+  return write_json_file(folder, kSettingsFile, bytes);
 }
 
 Status update_settings(const std::filesystem::path& folder, const std::function<void(Settings&)>& change) {
@@ -97,7 +102,7 @@ Status update_settings(const std::filesystem::path& folder, const std::function<
 }
 
 std::optional<Settings> read_current_settings(const std::filesystem::path& folder) {
-  auto read = read_whole_file(folder, kSettingsFile);
+  auto read = read_whole_file(folder, kSettingsFile, kSettingsFileLimit);
   if (read.kind != ReadOutcome::Kind::Read) return std::nullopt;
   auto decoded = decode_settings(read.bytes);
   if (decoded.kind != Decoded::Loaded) return std::nullopt;

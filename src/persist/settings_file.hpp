@@ -2,6 +2,7 @@
 // settings.json: loading with migration and recovery, saving, and the
 // read-only look used at start-up and by the update check. Callers hold
 // PersistLock.
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -13,6 +14,15 @@
 namespace dicewick::persist {
 
 inline constexpr std::string_view kSettingsFile = "settings.json";
+
+// The largest settings.json that is read or written. What the program
+// stores takes a few KiB at most (a 32-character display name, a custom
+// roll of 36 and 120 characters, short colours and an accelerator); every
+// settings change reads and rewrites the whole file on the main thread,
+// which at this size still takes milliseconds. A larger file is set aside
+// like an unreadable one; a save that would be larger fails with the
+// system's "File too large".
+inline constexpr std::uint64_t kSettingsFileLimit = 1024 * 1024;
 
 struct SettingsLoad {
   Settings settings;

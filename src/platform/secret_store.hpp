@@ -1,6 +1,8 @@
 #pragma once
 // The operating system's store of secrets: one text per key. Failures carry
-// no text meant for the user; callers turn them into their own codes.
+// no text meant for the user; callers turn them into their own codes. Every
+// call may wait on another process (the real store gives up after about two
+// seconds), so none is made on the main thread.
 #include <optional>
 #include <string>
 #include <string_view>

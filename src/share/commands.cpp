@@ -91,17 +91,19 @@ void send_test_command(App& app, Call& call) {
 }  // namespace
 
 void register_commands(CommandTable& table) {
-  table.add("discord_status", Runs::Main, [](App& app, Call& call) {
+  // Every command that asks the secret store runs as a task: a keyring that
+  // is slow to answer must not hold the main loop (the tray icon, the page).
+  table.add("discord_status", Runs::Task, [](App& app, Call& call) {
     respond(call, Answer::json(status_json(discord_status(core_of(app)))));
   });
-  table.add("save_discord_webhook", Runs::Main, [](App& app, Call& call) {
+  table.add("save_discord_webhook", Runs::Task, [](App& app, Call& call) {
     with_arg(call, platform::required_string(call, "link"),
              [&](const std::string& link) { return answer_of(save_discord_webhook(core_of(app), link)); });
   });
-  table.add("remove_discord_webhook", Runs::Main, [](App& app, Call& call) {
+  table.add("remove_discord_webhook", Runs::Task, [](App& app, Call& call) {
     respond(call, answer_of(remove_discord_webhook(core_of(app))));
   });
-  table.add("set_sharing", Runs::Main, [](App& app, Call& call) {
+  table.add("set_sharing", Runs::Task, [](App& app, Call& call) {
     with_arg(call, platform::required_bool(call, "on"),
              [&](bool on) { return Answer::json(Json(set_sharing(core_of(app), on))); });
   });

@@ -1,7 +1,8 @@
 #pragma once
-// The page's sharing commands: discord_status, save_discord_webhook,
-// remove_discord_webhook, set_sharing, save_discord_name (main thread),
-// send_discord_test and share_roll (tasks).
+// The page's sharing commands: save_discord_name (main thread), and the ones
+// that reach the secret store or the network, as tasks: discord_status,
+// save_discord_webhook, remove_discord_webhook, set_sharing,
+// send_discord_test and share_roll.
 #include "runtime/commands.hpp"
 
 namespace dicewick::share {

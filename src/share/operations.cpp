@@ -5,16 +5,6 @@
 
 namespace dicewick::share {
 
-namespace {
-
-std::optional<std::string> stored_link(ShareCore& core) {
-  auto stored = core.store->get_secret(kWebhookKey);
-  if (!stored || !stored.value()) return std::nullopt;
-  return validate_webhook_url(*stored.value());
-}
-
-}  // namespace
-
 const char* test_outcome_word(TestOutcome outcome) {
   switch (outcome) {
     case TestOutcome::Sent: return "sent";
@@ -26,7 +16,7 @@ const char* test_outcome_word(TestOutcome outcome) {
   return "failed";
 }
 
-bool link_is_usable(ShareCore& core) { return stored_link(core).has_value(); }
+bool link_is_usable(ShareCore& core) { return usable_link(*core.store).has_value(); }
 
 DiscordStatus discord_status(ShareCore& core) {
   const bool usable = link_is_usable(core);
@@ -73,7 +63,7 @@ void set_display_name(ShareCore& core, std::string name) {
 }
 
 TestOutcome send_discord_test(ShareCore& core) {
-  const auto link = stored_link(core);
+  const auto link = usable_link(*core.store);
   if (!link) return TestOutcome::NoWebhook;
   {
     std::lock_guard lock(core.mutex);

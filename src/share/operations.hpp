@@ -1,6 +1,7 @@
 #pragma once
 // What the page's sharing commands do, on the sharing state. The secret
-// store and the network are only ever called without the sharing mutex.
+// store and the network are only ever called without the sharing mutex, and
+// off the main thread.
 #include <string>
 #include <string_view>
 

@@ -6,6 +6,12 @@
 
 namespace dicewick::share {
 
+std::optional<std::string> usable_link(platform::SecretStore& store) {
+  auto stored = store.get_secret(kWebhookKey);
+  if (!stored || !stored.value()) return std::nullopt;
+  return validate_webhook_url(*stored.value());
+}
+
 const char* share_outcome_word(ShareOutcome outcome) {
   switch (outcome) {
     case ShareOutcome::Posted: return "posted";
@@ -59,13 +65,6 @@ ShareOutcome outcome_of_post(PostKind kind) {
     case PostKind::Failed: break;
   }
   return ShareOutcome::Failed;
-}
-
-// The stored link when it is usable; read without the mutex.
-std::optional<std::string> usable_link(platform::SecretStore& store) {
-  auto stored = store.get_secret(kWebhookKey);
-  if (!stored || !stored.value()) return std::nullopt;
-  return validate_webhook_url(*stored.value());
 }
 
 ShareOutcome send_job(ShareCore& core, const ShareJob& job) {

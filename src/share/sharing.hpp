@@ -97,6 +97,9 @@ enum class Admission { Admitted, Cooldown, WindowFull };
 Admission admit_post(RateWindow& rate, Instant now);
 // Mutex held: off, a new generation, every queued job answered Off.
 void stop_sharing(ShareState& state);
+// The stored link when it is usable: nothing for a missing or invalid link
+// and for a store that fails. Called without the mutex.
+std::optional<std::string> usable_link(platform::SecretStore& store);
 // Posts without the mutex, then records Gone (sharing off) or a 429's pause.
 PostOutcome post_share(ShareCore& core, const std::string& link, const WebhookMessage& message);
 // The worker's body; returns once it sees `stopped`.

@@ -526,6 +526,14 @@ fetch('dicewick-ipc://localhost/' + encodeURIComponent(arguments[0]),
 """
 
 
+def invoke(driver, name, args=None):
+    """Calls a command as the page does; answers its value, or fails the case when it is refused."""
+    answer = driver.async_script(INVOKE, name, args or {})
+    if "ok" not in answer:
+        raise CaseFailure(f"{name} was refused: {answer}")
+    return answer["ok"]
+
+
 # ---------------------------------------------------------------- WebDriver
 
 

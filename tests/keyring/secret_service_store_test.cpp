@@ -2,6 +2,11 @@
 // and without any keyring.
 #include <gtest/gtest.h>
 #include <libsecret/secret.h>
+#include <signal.h>
+
+#include <chrono>
+#include <functional>
+#include <iostream>
 
 #include "platform/gtk/secret_service_store.hpp"
 
@@ -74,6 +79,68 @@ TEST(Keyring, ASecretThatIsNotUtf8IsAFailure) {
   g_object_unref(service);
   SecretServiceStore store(kService);
   EXPECT_FALSE(store.get_secret(kKey).ok());
+  EXPECT_TRUE(store.delete_secret(kKey));
+}
+
+// The keyring daemon that owns the Secret Service's name on the private bus,
+// stopped (alive, but it answers nothing) until the end of the scope.
+class StoppedKeyring {
+ public:
+  StoppedKeyring() {
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    if (bus == nullptr) return;
+    GVariant* owner = g_dbus_connection_call_sync(
+        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetConnectionUnixProcessID",
+        g_variant_new("(s)", "org.freedesktop.secrets"), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
+        nullptr);
+    g_object_unref(bus);
+    if (owner == nullptr) return;
+    guint32 pid = 0;
+    g_variant_get(owner, "(u)", &pid);
+    g_variant_unref(owner);
+    if (pid > 0 && kill(static_cast<pid_t>(pid), SIGSTOP) == 0) pid_ = static_cast<pid_t>(pid);
+  }
+  ~StoppedKeyring() {
+    if (pid_ > 0) kill(pid_, SIGCONT);
+  }
+  bool stopped() const { return pid_ > 0; }
+
+ private:
+  pid_t pid_ = 0;
+};
+
+// Well above the store's limit, well below D-Bus's own 25 s.
+constexpr auto kFailureBound = std::chrono::seconds(10);
+
+std::chrono::milliseconds time_of(const std::function<bool()>& call, bool& failed) {
+  const auto start = std::chrono::steady_clock::now();
+  failed = !call();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+}
+
+TEST(Keyring, AStoppedKeyringIsUnavailableForEveryCall) {
+  SecretServiceStore store(kService);
+  ASSERT_TRUE(store.set_secret(kKey, kLink));
+  {
+    StoppedKeyring keyring;
+    ASSERT_TRUE(keyring.stopped());
+    const std::pair<const char*, std::function<bool()>> calls[] = {
+        {"get", [&] { return store.get_secret(kKey).ok(); }},
+        {"set", [&] { return store.set_secret(kKey, kLink + "2").ok(); }},
+        {"delete", [&] { return store.delete_secret(kKey).ok(); }},
+    };
+    for (const auto& [name, call] : calls) {
+      SCOPED_TRACE(name);
+      bool failed = false;
+      const auto took = time_of(call, failed);
+      std::cout << "stopped keyring: " << name << " answered after " << took.count() << " ms\n";
+      EXPECT_TRUE(failed);
+      EXPECT_LT(took, kFailureBound);
+    }
+  }
+  // Started again, it answers as before (a call given up on may still land).
+  ASSERT_TRUE(store.set_secret(kKey, kLink));
+  EXPECT_EQ(store.get_secret(kKey).value(), kLink);
   EXPECT_TRUE(store.delete_secret(kKey));
 }
 

@@ -60,9 +60,9 @@ describe('die drawings', () => {
   })
 
   it('places the d100 layers with their own marks', () => {
-    expect(dieLayers[100].map((l) => [l.transform, l.mark.digits, l.mark.size])).toEqual([
-      ['translate(11 0) scale(.75) rotate(8 16 16)', '00', 11],
-      ['translate(-3 8) scale(.75) rotate(-8 16 16)', '0', 14],
+    expect(dieLayers[100].map((l) => [l.transform, l.mark.digits, l.mark.size, l.mark.length])).toEqual([
+      ['translate(11 0) scale(.75) rotate(8 16 16)', '00', 10, 8.6],
+      ['translate(-3 8) scale(.75) rotate(-8 16 16)', '0', 14, null],
     ])
   })
 })

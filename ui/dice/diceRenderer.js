@@ -220,6 +220,15 @@ export function createDiceRenderer(createBox, frame = defaultFrame, now = defaul
     if (box) box.running = false
   }
 
+  // Draws the scene as it stands at the next frame. The canvas keeps no picture of its own
+  // (no preserved drawing buffer), so once it has been out of the page it shows nothing until
+  // it is drawn again.
+  function redraw() {
+    frame(() => {
+      if (box) box.renderer.render(box.scene, box.camera)
+    })
+  }
+
   function dispose() {
     stop()
     awaitingFade = null
@@ -249,6 +258,7 @@ export function createDiceRenderer(createBox, frame = defaultFrame, now = defaul
     init,
     throw: throwPlan,
     stop,
+    redraw,
     fadeUncounted,
     setDiceColor(hex) {
       wantedColor = String(hex).toLowerCase()

@@ -176,6 +176,20 @@ describe('fading and releasing', () => {
     expect(dropped.material).toBe(faded)
   })
 
+  it('draws the resting dice again at the next frame, as they lie and faded, without throwing', () => {
+    renderer.throw(planOf([die(6, 3), die(6, 1, false)]), size)
+    box.complete()
+    clock.step()
+    const resting = box.diceList.map((mesh) => mesh.material)
+    box.renderer.render.mockClear()
+    renderer.redraw()
+    expect(box.renderer.render).not.toHaveBeenCalled()
+    clock.step()
+    expect(box.renderer.render.mock.calls).toEqual([[box.scene, box.camera]])
+    expect(box.diceList.map((mesh) => mesh.material)).toEqual(resting)
+    expect([box.rollDice.mock.calls.length, box.running]).toEqual([1, false])
+  })
+
   it('frees the previous throw at the next one, keeping what the factory shares', () => {
     renderer.throw(planOf([die(6, 3), die(20, 1, false)]), size)
     box.complete()

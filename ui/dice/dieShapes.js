@@ -84,17 +84,19 @@ export const pipSpots = Object.freeze([
 ])
 export const pipRadiusX = 1.65
 
-const mark = (digits, x, y, size) => ({ digits, x, y, size })
+const mark = (digits, x, y, size, length = null) => ({ digits, x, y, size, length })
+// Two digits fit the d10's kite-shaped face only narrowed and low, where the face is widest.
+const tenFaceMark = (digits) => mark(digits, 16, 17.8, 10, 8.6)
 
 export const dieLayers = Object.freeze({
   4: [{ shape: dieShapes.d4, mark: mark('4', 13.5, 23, 14) }],
   6: [{ shape: dieShapes.d6, pips: true }],
   8: [{ shape: dieShapes.d8, mark: mark('8', 16, 19, 12) }],
-  10: [{ shape: dieShapes.d10, mark: mark('10', 16, 18.5, 11.5) }],
+  10: [{ shape: dieShapes.d10, mark: tenFaceMark('10') }],
   12: [{ shape: dieShapes.d12, mark: mark('12', 16, 20.5, 12) }],
   20: [{ shape: dieShapes.d20, mark: mark('20', 16, 17, 10.25) }],
   100: [
-    { shape: dieShapes.d10, transform: 'translate(11 0) scale(.75) rotate(8 16 16)', mark: mark('00', 16, 18.5, 11) },
+    { shape: dieShapes.d10, transform: 'translate(11 0) scale(.75) rotate(8 16 16)', mark: tenFaceMark('00') },
     { shape: dieShapes.d10, transform: 'translate(-3 8) scale(.75) rotate(-8 16 16)', mark: mark('0', 16, 19.5, 14) },
   ],
 })

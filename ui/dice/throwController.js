@@ -121,8 +121,14 @@ export function createThrowController(options) {
     perform({ id: latestId, plan, roll: session.rollCount })
   }
 
+  // A tray took the scene in, or the popover was shown again: throw what waited, or show the
+  // resting dice again.
   function attached() {
-    if (!deferred || deferred.id !== latestId || !visible || !inTray()) return
+    if (!visible || !inTray()) return
+    if (!deferred || deferred.id !== latestId) {
+      if (dice.trayState === 'settled') renderer.redraw()
+      return
+    }
     const job = deferred
     deferred = null
     latestId += 1

@@ -25,6 +25,7 @@ function fakeRenderer() {
     throw: vi.fn((plan, size, onComplete, onRest) => throws.push({ plan, size, onComplete, onRest })),
     stop: vi.fn(),
     fadeUncounted: vi.fn(),
+    redraw: vi.fn(),
     dispose: vi.fn(),
     onContextLost(listener) {
       lost = listener
@@ -247,6 +248,35 @@ describe('deferring throws the user cannot see', () => {
     controller.attached()
     await settle()
     expect(renderer.throws).toHaveLength(1)
+  })
+
+  it.each([
+    ['a tray takes the scene in again after another view', () => parking.appendChild(host), () => {
+      tray.appendChild(host)
+      controller.attached()
+    }],
+    ['the popover is shown again', () => controller.setVisible(false), () => controller.setVisible(true)],
+  ])('draws the resting dice again when %s, throwing nothing', async (_, away, back) => {
+    make()
+    roll({ dice: dice(2) })
+    await settle()
+    renderer.throws[0].onRest()
+    renderer.throws[0].onComplete()
+    away()
+    controller.attached() // still away: nothing to draw
+    expect(renderer.redraw).not.toHaveBeenCalled()
+    back()
+    await settle()
+    expect([renderer.redraw.mock.calls.length, renderer.throws.length, store.trayState]).toEqual([1, 1, 'settled'])
+  })
+
+  it('draws nothing again over dice still rolling or with nothing thrown', async () => {
+    make()
+    controller.attached()
+    roll({ dice: dice(2) })
+    await settle()
+    controller.attached()
+    expect(renderer.redraw).not.toHaveBeenCalled()
   })
 
   it('waits while the tray is zero wide', async () => {

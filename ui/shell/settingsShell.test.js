@@ -60,6 +60,27 @@ describe('the settings panel in the shell', () => {
     expect(fake.callsOf('save_appearance')).toEqual([])
   })
 
+  it('hiding the popover ends a shortcut recording, so a favourite shortcut afterwards rolls', async () => {
+    const { fake, wrapper, session } = await start()
+    fake.emit('navigate', 'settings')
+    await flushPromises()
+    await wrapper.get('[aria-label="Change global shortcut"]').trigger('click')
+    await flushPromises()
+    expect(wrapper.find('.recorder-prompt').exists()).toBe(true)
+    fake.emit('popover-visibility', false)
+    await flushPromises()
+    expect(session.recordingShortcut).toBe(false)
+    expect(wrapper.find('.recorder-prompt').exists()).toBe(false)
+    press('k', { code: 'KeyK', ctrlKey: true, altKey: true })
+    await flushPromises()
+    expect(fake.callsOf('set_shortcut')).toEqual([])
+    fake.answerOnce('take_pending_roll', { kind: 'favorite', id: 'seed-stealth', source: 'shortcut' })
+    fake.emit('popover-visibility', true)
+    fake.emit('pending-roll', null)
+    await flushPromises()
+    expect([session.view, session.rollCount, session.last?.action.name]).toEqual(['quick', 1, 'Stealth'])
+  })
+
   it('Manage → then Back returns to the panel; Escape there hides the popover', async () => {
     const { fake, wrapper, session } = await start()
     fake.emit('navigate', 'settings')

@@ -34,6 +34,9 @@ export function useNativeEvents({ pending, throwController, cues }) {
       closePicker()
       appearance.clearPreviews()
       session.linkNotUnderstood = false
+      // Ends a shortcut recording, as leaving its view does: a recorder left waiting would drop
+      // the rolls that favourites' shortcuts bring while the popover is hidden.
+      session.recordingShortcut = false
       share.clearNotice()
       share.saveNameDraft()
     }

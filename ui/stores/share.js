@@ -130,7 +130,12 @@ export const useShareStore = defineStore('share', () => {
     try {
       await saveDiscordWebhook(link)
     } catch (error) {
-      await say(error === 'invalid' ? shareTexts.invalidLink : shareTexts.saveFailed, 'failure')
+      if (error === 'invalid') {
+        await say(shareTexts.invalidLink, 'failure')
+        return false
+      }
+      // Any other failure has switched sharing off on the native side: show the true state.
+      await Promise.all([say(shareTexts.saveFailed, 'failure'), load()])
       return false
     }
     on.value = false

@@ -193,15 +193,26 @@ describe('the sharing form', () => {
     expect({ message: share.message, kind: share.messageKind }).toEqual({ message: shareTexts.saved, kind: 'information' })
   })
 
-  it.each([
-    ['invalid', 'Use a Discord webhook link: https://discord.com/api/webhooks/…'],
-    ['store_failed', "Couldn't save the webhook."],
-  ])('refuses a link on "%s" and leaves the state', async (failure, text) => {
+  it('refuses an invalid link and leaves the state', async () => {
     share.on = true
-    fake.answer('save_discord_webhook', rejects(failure))
+    fake.answer('save_discord_webhook', rejects('invalid'))
     expect(await share.saveWebhook('nope')).toBe(false)
+    expect(fake.names()).toEqual(['save_discord_webhook'])
     expect({ saved: share.saved, on: share.on }).toEqual({ saved: false, on: true })
-    expect({ message: share.message, kind: share.messageKind }).toEqual({ message: text, kind: 'failure' })
+    expect({ message: share.message, kind: share.messageKind }).toEqual({
+      message: 'Use a Discord webhook link: https://discord.com/api/webhooks/…',
+      kind: 'failure',
+    })
+  })
+
+  it.each(['store_failed', 'The command channel is not reachable: Failed to fetch'])('after a failed save ("%s") says so and shows the true state again', async (failure) => {
+    Object.assign(share, { saved: true, on: true })
+    fake.answer('save_discord_webhook', rejects(failure))
+    fake.answer('discord_status', { saved: true, sharing: false, name: '' })
+    expect(await share.saveWebhook('https://discord.com/api/webhooks/1/abc')).toBe(false)
+    expect(fake.names()).toEqual(['save_discord_webhook', 'discord_status'])
+    expect({ saved: share.saved, on: share.on }).toEqual({ saved: true, on: false })
+    expect({ message: share.message, kind: share.messageKind }).toEqual({ message: "Couldn't save the webhook.", kind: 'failure' })
   })
 
   it('removes the link', async () => {

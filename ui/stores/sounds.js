@@ -73,9 +73,21 @@ export const useSoundsStore = defineStore('sounds', () => {
     return loadCustom()
   }
 
-  async function loadOne(kind) {
-    if (!custom.value[kind] || loadedCustom.value[kind]) return
-    loadedCustom.value[kind] = true
+  // Each stored sound is fetched once; a caller that needs it waits on the same fetch.
+  const fetching = { twenty: null, one: null }
+
+  function loadOne(kind) {
+    if (!custom.value[kind]) return Promise.resolve()
+    if (!loadedCustom.value[kind]) {
+      loadedCustom.value[kind] = true
+      fetching[kind] = fetchOne(kind).finally(() => {
+        fetching[kind] = null
+      })
+    }
+    return fetching[kind] || Promise.resolve()
+  }
+
+  async function fetchOne(kind) {
     const asked = changes[kind]
     try {
       const bytes = await loadSound(soundSlots[kind])
@@ -150,9 +162,18 @@ export const useSoundsStore = defineStore('sounds', () => {
     return true
   }
 
+  // The Play buttons sound the user's own file whatever the dice switch, so a stored sound not
+  // fetched yet (no preload while dice sounds are off) is fetched first.
   function play(kind) {
-    soundPlayer.stopAll()
-    soundPlayer.natural(kind)
+    const sound = () => {
+      soundPlayer.stopAll()
+      soundPlayer.natural(kind)
+    }
+    if (!soundSlots[kind] || !custom.value[kind] || (loadedCustom.value[kind] && !fetching[kind])) {
+      sound()
+      return Promise.resolve()
+    }
+    return loadOne(kind).then(sound)
   }
 
   return {

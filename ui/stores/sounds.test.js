@@ -118,6 +118,27 @@ describe('stored custom sounds', () => {
     expect([fake.callsOf('load_sound').length, player.setCustom.mock.calls, sounds.message]).toEqual([1, [], ''])
   })
 
+  it.each([
+    ['dice sounds off, nothing preloaded', { dice: false, customNaturalTwenty: true }, false],
+    ['the preload still fetching', { dice: true, customNaturalTwenty: true }, true],
+  ])('Play fetches a stored sound first, once, and then plays it: %s', async (_, stored, preloading) => {
+    fake.hold('load_sound')
+    player.natural.mockImplementation((kind) => player.sounded.push([kind, player.custom[kind]]))
+    player.setCustom.mockImplementation((kind, buffer) => (player.custom[kind] = buffer))
+    Object.assign(player, { sounded: [], custom: {} })
+    player.decode.mockResolvedValue(decoded(2, 'stored'))
+    sounds.hydrate(stored)
+    if (preloading) sounds.preload()
+    const playing = sounds.play('twenty')
+    await flush()
+    expect(player.sounded).toEqual([])
+    fake.held('load_sound')[0].resolve(Uint8Array.of(1, 2))
+    await playing
+    await sounds.play('twenty')
+    expect(fake.callsOf('load_sound').map((c) => c.args)).toEqual([{ slot: 'natural-20' }])
+    expect(player.sounded).toEqual([['twenty', { label: 'stored' }], ['twenty', { label: 'stored' }]])
+  })
+
   it('does not bring back a stored sound over one removed while it was being fetched', async () => {
     fake.hold('load_sound')
     sounds.hydrate({ customNaturalTwenty: true })

@@ -312,6 +312,18 @@ describe('appearance', () => {
 })
 
 describe('opening and leaving', () => {
+  it('labels each section with a heading as a group by that heading, and makes no landmark of it', async () => {
+    s.updates.supported = true
+    await open()
+    const groups = wrapper.findAll('[role="group"]').filter((part) => part.classes('settings-section'))
+    const headings = groups.map((part) => document.getElementById(part.attributes('aria-labelledby'))?.textContent)
+    expect(headings).toEqual(wrapper.findAll('h2').map((h) => h.text()))
+    expect(headings).toEqual([
+      'Global shortcut', 'Dice sounds', 'Appearance', 'Updates', 'Allow links and commands to roll', 'Share rolls to Discord',
+    ])
+    expect(wrapper.findAll('section, [role="region"]')).toEqual([])
+  })
+
   it('empties old messages, loads sharing, shows the version and leads to the other views', async () => {
     s.updates.announcement = 'Up to date'
     s.share.message = 'Webhook removed.'

@@ -147,6 +147,9 @@ std::unique_ptr<Updater> make_updater(const platform::Context& context, std::str
   // Found now, while the path still names this program; an install replaces
   // the file under it.
   if (auto program = posix::running_program_path()) options.program_path = program.value();
+  // Made only for the first instance: what a run that ended during an
+  // install left beside the program goes now.
+  if (!options.program_path.empty()) (void)posix::remove_stale_replacements(options.program_path);
   return std::make_unique<posix::PosixUpdater>(std::make_shared<posix::CurlUpdateTransport>(std::move(transport)),
                                                std::move(public_key), std::move(options));
 }

@@ -3,6 +3,7 @@
 #include <libsecret/secret.h>
 
 #include <memory>
+#include <utility>
 
 #include "base/text/utf8.hpp"
 
@@ -44,9 +45,83 @@ class Failure {
   GError* error_ = nullptr;
 };
 
-std::unique_ptr<SecretService, GObjectUnref> connect() {
+gboolean cancel_now(gpointer cancellable) {
+  g_cancellable_cancel(static_cast<GCancellable*>(cancellable));
+  return G_SOURCE_REMOVE;
+}
+
+gboolean give_up_now(gpointer flag) {
+  *static_cast<bool*>(flag) = true;
+  return G_SOURCE_REMOVE;
+}
+
+GSource* attach_timer(GMainContext* context, guint after_ms, GSourceFunc fire, gpointer data) {
+  GSource* timer = g_timeout_source_new(after_ms);
+  g_source_set_callback(timer, fire, data, nullptr);
+  g_source_attach(timer, context);
+  return timer;
+}
+
+// One call to the store, from opening the connection to the answer, through
+// libsecret's asynchronous calls. Their replies come to a main context of the
+// call's own, pushed on the calling thread (never the program's main loop),
+// and a store that has not answered within the limit is cancelled: a stopped
+// daemon or a prompt nobody answers would otherwise hold the caller for
+// D-Bus's own 25 s.
+class BoundedCall {
+ public:
+  BoundedCall() : context_(g_main_context_new()), cancellable_(g_cancellable_new()) {
+    g_main_context_push_thread_default(context_);
+    const auto limit = static_cast<guint>(SecretServiceStore::kAnswerLimit.count());
+    limit_ = attach_timer(context_, limit, cancel_now, cancellable_);
+    // A cancelled call answers at once; should one not, stop waiting anyway
+    // (its late answer is never run: nothing runs this context afterwards).
+    give_up_ = attach_timer(context_, limit + 1000, give_up_now, &gave_up_);
+  }
+  ~BoundedCall() {
+    g_source_destroy(limit_);
+    g_source_unref(limit_);
+    g_source_destroy(give_up_);
+    g_source_unref(give_up_);
+    if (result_ != nullptr) g_object_unref(result_);
+    g_main_context_pop_thread_default(context_);
+    g_object_unref(cancellable_);
+    g_main_context_unref(context_);
+  }
+  BoundedCall(const BoundedCall&) = delete;
+  BoundedCall& operator=(const BoundedCall&) = delete;
+
+  GCancellable* cancellable() const { return cancellable_; }
+  // The callback and its data for one asynchronous step.
+  static void finished(GObject*, GAsyncResult* result, gpointer self) {
+    static_cast<BoundedCall*>(self)->result_ = G_ASYNC_RESULT(g_object_ref(result));
+  }
+  gpointer self() { return this; }
+
+  // The result of the step started last; null when the store never answered.
+  std::unique_ptr<GAsyncResult, GObjectUnref> wait() {
+    while (result_ == nullptr && !gave_up_) g_main_context_iteration(context_, TRUE);
+    return std::unique_ptr<GAsyncResult, GObjectUnref>(std::exchange(result_, nullptr));
+  }
+
+ private:
+  GMainContext* context_;
+  GCancellable* cancellable_;
+  GSource* limit_ = nullptr;
+  GSource* give_up_ = nullptr;
+  GAsyncResult* result_ = nullptr;
+  bool gave_up_ = false;
+};
+
+// A connection of the call's own (not libsecret's shared one, whose signals
+// would go to whichever context first opened it).
+std::unique_ptr<SecretService, GObjectUnref> connect(BoundedCall& call) {
+  secret_service_open(SECRET_TYPE_SERVICE, nullptr, SECRET_SERVICE_NONE, call.cancellable(), BoundedCall::finished,
+                      call.self());
+  auto opened = call.wait();
+  if (!opened) return nullptr;
   Failure failure;
-  SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, failure.out());
+  SecretService* service = secret_service_open_finish(opened.get(), failure.out());
   if (failure.set() && service != nullptr) {
     g_object_unref(service);
     return nullptr;
@@ -66,12 +141,17 @@ Error store_error() { return make_error("the secret store is not available"); }
 }  // namespace
 
 Result<std::optional<std::string>> SecretServiceStore::get_secret(std::string_view key) {
-  auto connection = connect();
+  BoundedCall call;
+  auto connection = connect(call);
   if (!connection) return store_error();
   auto wanted = attributes(service_, key);
+  secret_service_lookup(connection.get(), schema(), wanted.get(), call.cancellable(), BoundedCall::finished,
+                        call.self());
+  auto looked_up = call.wait();
+  if (!looked_up) return store_error();
   Failure failure;
   std::unique_ptr<SecretValue, ValueUnref> value(
-      secret_service_lookup_sync(connection.get(), schema(), wanted.get(), nullptr, failure.out()));
+      secret_service_lookup_finish(connection.get(), looked_up.get(), failure.out()));
   if (failure.set()) return store_error();
   if (!value) return std::optional<std::string>();
   gsize length = 0;
@@ -83,26 +163,35 @@ Result<std::optional<std::string>> SecretServiceStore::get_secret(std::string_vi
 }
 
 Status SecretServiceStore::set_secret(std::string_view key, std::string_view text) {
-  auto connection = connect();
+  BoundedCall call;
+  auto connection = connect(call);
   if (!connection) return store_error();
   auto wanted = attributes(service_, key);
   std::unique_ptr<SecretValue, ValueUnref> value(secret_value_new(text.data(), static_cast<gssize>(text.size()),
                                                                   "text/plain"));
   const std::string label = std::string(key) + "." + service_;
+  secret_service_store(connection.get(), schema(), wanted.get(), SECRET_COLLECTION_DEFAULT, label.c_str(),
+                       value.get(), call.cancellable(), BoundedCall::finished, call.self());
+  auto stored = call.wait();
+  if (!stored) return store_error();
   Failure failure;
-  const gboolean stored = secret_service_store_sync(connection.get(), schema(), wanted.get(), SECRET_COLLECTION_DEFAULT,
-                                                    label.c_str(), value.get(), nullptr, failure.out());
-  if (!stored || failure.set()) return store_error();
+  const gboolean done = secret_service_store_finish(connection.get(), stored.get(), failure.out());
+  if (!done || failure.set()) return store_error();
   return {};
 }
 
 Status SecretServiceStore::delete_secret(std::string_view key) {
-  auto connection = connect();
+  BoundedCall call;
+  auto connection = connect(call);
   if (!connection) return store_error();
   auto wanted = attributes(service_, key);
+  secret_service_clear(connection.get(), schema(), wanted.get(), call.cancellable(), BoundedCall::finished,
+                       call.self());
+  auto cleared = call.wait();
+  if (!cleared) return store_error();
   Failure failure;
   // FALSE without an error means nothing was stored: that is success too.
-  secret_service_clear_sync(connection.get(), schema(), wanted.get(), nullptr, failure.out());
+  secret_service_clear_finish(connection.get(), cleared.get(), failure.out());
   if (failure.set()) return store_error();
   return {};
 }

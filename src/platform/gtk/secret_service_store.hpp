@@ -3,7 +3,9 @@
 // D-Bus, through libsecret. Each secret is one item in the default
 // collection with the attributes "service" (the store's service name) and
 // "key". There is no other place: without a running Secret Service every
-// call fails, and nothing is written anywhere else.
+// call fails, and nothing is written anywhere else. A Secret Service that
+// has not answered a call within kAnswerLimit counts as not running.
+#include <chrono>
 #include <string>
 
 #include "platform/secret_store.hpp"
@@ -12,6 +14,8 @@ namespace dicewick::platform::gtk {
 
 class SecretServiceStore final : public SecretStore {
  public:
+  static constexpr std::chrono::milliseconds kAnswerLimit{2000};
+
   explicit SecretServiceStore(std::string service) : service_(std::move(service)) {}
 
   Result<std::optional<std::string>> get_secret(std::string_view key) override;

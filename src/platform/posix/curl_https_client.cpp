@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -164,6 +165,16 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
 
 size_t refuse_body(char*, size_t, size_t, void*) { return 0; }
 
+// Whether the environment names a proxy for https, in the variables libcurl
+// reads (it decides on no_proxy itself).
+bool environment_names_proxy() {
+  for (const char* name : {"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::vector<std::string> system_resolver(const std::string& host) {
@@ -197,8 +208,11 @@ std::optional<HttpsAnswer> CurlHttpsClient::post(const HttpsPost& request) {
   const auto target = parse_target(request.url);
   if (!target) return std::nullopt;
 
+  // Behind a proxy, the proxy resolves the host, and libcurl the proxy's
+  // name (or the host's, when no_proxy exempts it) within the connect limit.
+  const bool proxied = takes_environment_proxy() && environment_names_proxy();
   CurlPtr<curl_slist> resolved;
-  if (!is_numeric_address(target->host)) {
+  if (!proxied && !is_numeric_address(target->host)) {
     const auto addresses = resolve_within(resolver_, target->host, limits_.resolve);
     if (addresses.empty()) return std::nullopt;
     resolved.reset(curl_slist_append(nullptr, resolve_entry(*target, addresses).c_str()));
@@ -233,13 +247,19 @@ std::optional<HttpsAnswer> CurlHttpsClient::post(const HttpsPost& request) {
   curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(h, CURLOPT_VERBOSE, 0L);
-  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::min(limits_.connect, left).count()));
+  const auto connect_limit = proxied ? limits_.resolve + limits_.connect : limits_.connect;
+  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::min(connect_limit, left).count()));
   curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()));
   curl_easy_setopt(h, CURLOPT_USERAGENT, "Dicewick");
   curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
   curl_easy_setopt(h, CURLOPT_POST, 1L);
   curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body.data());
   curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+  // Through a proxy, the request travels only inside the tunnel, and the
+  // proxy's own answer to CONNECT never reaches on_header: a 200 from it is
+  // not Discord's, nor are its refusals.
+  curl_easy_setopt(h, CURLOPT_HTTPPROXYTUNNEL, 1L);
+  curl_easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
   curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header);
   curl_easy_setopt(h, CURLOPT_HEADERDATA, &head);
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, refuse_body);

@@ -7,6 +7,12 @@
 // libcurl has no limit of its own for name resolution, so the client resolves
 // the host itself (on a helper thread it stops waiting for after the limit)
 // and hands the addresses to libcurl, which then connects to them only.
+//
+// A proxy that the environment names (libcurl's own reading of https_proxy,
+// all_proxy and no_proxy) is used: the post then goes inside a CONNECT
+// tunnel, so the proxy learns the host and port only, and the proxy resolves
+// the host, which may resolve nowhere else. Only the answer from inside the
+// tunnel counts; a proxy that refuses the tunnel is a transport failure.
 #include <curl/curl.h>
 
 #include <functional>
@@ -33,6 +39,10 @@ class CurlHttpsClient : public HttpsClient {
   // Called on each new handle after the client's own settings. The program's
   // client adds nothing; a test's client points it at a local server.
   virtual void prepare_handle(CURL* handle) const;
+  // Whether the handle may take a proxy from the environment. A client that
+  // turns proxies off in prepare_handle says no, so that it resolves the
+  // host itself.
+  virtual bool takes_environment_proxy() const { return true; }
 
  private:
   HttpsLimits limits_;

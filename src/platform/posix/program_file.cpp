@@ -1,6 +1,8 @@
 #include "platform/posix/program_file.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,12 +23,40 @@ std::string folder_of(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+std::string base_of(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t kSuffixLength = 12;
+
+std::string replacement_prefix(const std::string& target) { return "." + base_of(target) + ".update-"; }
+
 std::string random_suffix() {
-  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   std::random_device device;
   std::string suffix;
-  for (int i = 0; i < 12; ++i) suffix.push_back(kLetters[device() % (sizeof(kLetters) - 1)]);
+  for (std::size_t i = 0; i < kSuffixLength; ++i) suffix.push_back(kLetters[device() % kLetters.size()]);
   return suffix;
+}
+
+bool is_replacement_name(std::string_view name, std::string_view prefix) {
+  if (!name.starts_with(prefix) || name.size() != prefix.size() + kSuffixLength) return false;
+  return name.substr(prefix.size()).find_first_not_of(kLetters) == std::string_view::npos;
+}
+
+bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+enum class Locked { Yes, TakenBySweep, Failed };
+
+// Locks a just-created replacement file. The sweep of another start may
+// have taken it between the open and the lock: it then holds the lock, or
+// has removed the name already, and the file is its to remove.
+Locked lock_new_file(int fd, const std::string& path) {
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) return errno == EWOULDBLOCK ? Locked::TakenBySweep : Locked::Failed;
+  struct stat opened {}, named {};
+  if (fstat(fd, &opened) == 0 && lstat(path.c_str(), &named) == 0 && same_file(opened, named)) return Locked::Yes;
+  return Locked::TakenBySweep;
 }
 
 }  // namespace
@@ -41,16 +71,22 @@ Result<std::string> running_program_path() {
 
 Result<ReplacementFile> ReplacementFile::create_beside(const std::string& target) {
   const std::string folder = folder_of(target);
-  const auto slash = target.rfind('/');
-  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
   // A folder the user cannot write (a system-wide install) ends here, before
   // anything is downloaded or changed.
   if (access(folder.c_str(), W_OK) != 0) return os_error("cannot write to " + folder);
   for (int attempt = 0; attempt < 8; ++attempt) {
-    std::string path = folder + "/." + base + ".update-" + random_suffix();
+    std::string path = folder + "/" + replacement_prefix(target) + random_suffix();
     const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd >= 0) return ReplacementFile(target, std::move(path), fd);
-    if (errno != EEXIST) return os_error("cannot create a file in " + folder);
+    if (fd < 0 && errno != EEXIST) return os_error("cannot create a file in " + folder);
+    if (fd < 0) continue;
+    const Locked locked = lock_new_file(fd, path);
+    if (locked == Locked::Yes) return ReplacementFile(target, std::move(path), fd);
+    const int error = errno;
+    close(fd);
+    if (locked == Locked::TakenBySweep) continue;
+    unlink(path.c_str());
+    errno = error;
+    return os_error("cannot lock a file in " + folder);
   }
   return make_error("cannot create a file in " + folder);
 }
@@ -97,6 +133,33 @@ Status ReplacementFile::commit() {
     close(folder);
   }
   return {};
+}
+
+std::vector<std::string> remove_stale_replacements(const std::string& target) {
+  std::vector<std::string> removed;
+  const std::string prefix = replacement_prefix(target);
+  DIR* dir = opendir(folder_of(target).c_str());
+  if (!dir) return removed;
+  const int dir_fd = dirfd(dir);
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (!is_replacement_name(name, prefix)) continue;
+    struct stat named {};
+    if (fstatat(dir_fd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode)) continue;
+    const int fd = openat(dir_fd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) continue;
+    // A download in progress holds the lock. Under the lock, the name must
+    // still be the file that was looked at.
+    struct stat opened {}, again {};
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &opened) == 0 &&
+        fstatat(dir_fd, name.c_str(), &again, AT_SYMLINK_NOFOLLOW) == 0 && same_file(opened, again) &&
+        unlinkat(dir_fd, name.c_str(), 0) == 0) {
+      removed.push_back(name);
+    }
+    close(fd);
+  }
+  closedir(dir);
+  return removed;
 }
 
 Status exec_program(const std::string& program, const std::vector<std::string>& argv) {

@@ -14,7 +14,9 @@ Result<std::string> running_program_path();
 
 // A new file in the folder of `target`, written and then moved over it in
 // one step. Removed again unless committed. Created only by its owner
-// (mode 0600 until committed).
+// (mode 0600 until committed), named "." + the target's name + ".update-"
+// and 12 letters or digits, and locked (flock) while it is open, so that
+// remove_stale_replacements leaves it alone.
 class ReplacementFile {
  public:
   static Result<ReplacementFile> create_beside(const std::string& target);
@@ -37,6 +39,13 @@ class ReplacementFile {
   int fd_ = -1;
   bool committed_ = false;
 };
+
+// Removes the replacement files beside `target` that no process holds any
+// more: what a run killed, crashed or ended during a download left there
+// (its destructor never ran). Only names of that exact form are touched,
+// never a link's target, a folder, or a file still locked by the process
+// writing it. Answers the names removed.
+std::vector<std::string> remove_stale_replacements(const std::string& target);
 
 // Replaces this process with `program` and the same arguments (argv[0]
 // first). Returns only when that could not be done.

@@ -20,6 +20,7 @@ void RoutedHttpsClient::prepare_handle(CURL* handle) const {
   curl_easy_setopt(handle, CURLOPT_CONNECT_TO, connect_to_);
   curl_easy_setopt(handle, CURLOPT_CAINFO, route_.ca_file.c_str());
   curl_easy_setopt(handle, CURLOPT_CAPATH, nullptr);
+  // The local route never goes through a proxy the environment names.
   curl_easy_setopt(handle, CURLOPT_PROXY, "");
 }
 

@@ -25,6 +25,7 @@ class RoutedHttpsClient final : public CurlHttpsClient {
 
  protected:
   void prepare_handle(CURL* handle) const override;
+  bool takes_environment_proxy() const override { return false; }
 
  private:
   LocalRoute route_;

@@ -52,6 +52,10 @@ bool private_folder(const std::string& path) {
   return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & 077) == 0;
 }
 
+// The lock and socket files must be creatable there. access() also answers
+// for a read-only mount, which stops even root.
+bool writable_folder(const std::string& path) { return access(path.c_str(), W_OK | X_OK) == 0; }
+
 sockaddr_un address_of(const std::string& path, bool& fits) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
@@ -131,7 +135,7 @@ Result<InstanceRequest> decode_request(std::string_view bytes) {
 
 Result<std::string> runtime_folder() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime && runtime[0] == '/' && private_folder(runtime)) return std::string(runtime);
+  if (runtime && runtime[0] == '/' && private_folder(runtime) && writable_folder(runtime)) return std::string(runtime);
   std::string folder = "/tmp/dicewick-" + std::to_string(getuid());
   if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return make_error(os_error("cannot create " + folder));
   if (!private_folder(folder)) return make_error("the folder " + folder + " is not private to this user");

@@ -32,7 +32,7 @@ InstanceRequest fit_request(InstanceRequest request);
 // Reads an encoded request; every text is repaired to UTF-8.
 Result<InstanceRequest> decode_request(std::string_view bytes);
 
-// $XDG_RUNTIME_DIR when it is ours and private, else /tmp/dicewick-<uid>
+// $XDG_RUNTIME_DIR when it is ours, private and writable, else /tmp/dicewick-<uid>
 // (created 0700; refused when it is a symbolic link, someone else's or open
 // to others).
 Result<std::string> runtime_folder();

@@ -5,7 +5,7 @@ was not understood, and the notices of what this build contains."""
 import json
 import time
 
-from harness import (INVOKE, CaseFailure, case, click, click_menu_item, open_popover, open_tray_menu, page_session,
+from harness import (CaseFailure, case, click, click_menu_item, invoke, open_popover, open_tray_menu, page_session,
                      popover_windows, wait_until)
 
 ROWS = """
@@ -45,13 +45,6 @@ def panel(driver):
         shown["labels"] = [label for label, _ in shown["rows"]]
         shown["rows"] = dict(shown["rows"])
     return shown
-
-
-def invoke(driver, name, args=None):
-    answer = driver.async_script(INVOKE, name, args or {})
-    if "ok" not in answer:
-        raise CaseFailure(f"{name} was refused: {answer}")
-    return answer["ok"]
 
 
 def number_text(n):

@@ -153,6 +153,42 @@ def on_screen(ctx, driver, selector):
             "width": round(box["width"] * ratio), "height": round(box["height"] * ratio)}
 
 
+def switch_three_d_on(ctx, driver):
+    three = wait_until(lambda: driver.script(
+        "const b = document.querySelector('button.three-toggle');"
+        "return b && {pressed: b.getAttribute('aria-pressed'), disabled: b.disabled}"), 10, "the 3D switch")
+    if three["disabled"]:
+        ctx.screenshot("3d-unavailable")
+        raise CaseFailure("the page reports 3D dice unavailable (no WebGL in the view)")
+    if three["pressed"] != "true":
+        click(ctx, driver, "button.three-toggle")
+        wait_until(lambda: driver.script(
+            "return document.querySelector('button.three-toggle').getAttribute('aria-pressed')") == "true",
+            10, "3D dice to be switched on")
+
+
+def dice_cover(ctx, driver, label):
+    """The share of the tray's pixels that the dice on screen cover: the tray as shown, against the
+    same tray with the scene's canvas hidden, where the tray's own background shows."""
+    tray = on_screen(ctx, driver, ".dice-tray")
+    shown = screen_pixels(ctx, label, tray)
+    hide_scene(driver)
+    shares = []
+
+    # The screen can lag behind the page for a moment after the popover takes a new height, so
+    # the picture without the dice is taken again until it shows the change.
+    def dice_were_drawn():
+        shares.append(changed_share(screen_pixels(ctx, label + "-hidden", tray), shown))
+        return shares[-1] > 0.01
+
+    try:
+        wait_until(dice_were_drawn, 8, "the tray without its dice on the screen", interval=0.5)
+    except CaseFailure:
+        raise CaseFailure(f"{label}: the dice changed at most {max(shares):.2%} of the tray's pixels")
+    driver.script("document.querySelector('.dice-tray-slot').style.visibility = ''")
+    return shares[-1]
+
+
 # ---------------------------------------------------------------- cases
 
 
@@ -243,17 +279,7 @@ def favorite_added_kept(ctx):
 def dice_in_3d(ctx):
     driver = page_session(ctx)
     open_popover(ctx)
-    three = wait_until(lambda: driver.script(
-        "const b = document.querySelector('button.three-toggle');"
-        "return b && {pressed: b.getAttribute('aria-pressed'), disabled: b.disabled}"), 10, "the 3D switch")
-    if three["disabled"]:
-        ctx.screenshot("3d-unavailable")
-        raise CaseFailure("the page reports 3D dice unavailable (no WebGL in the view)")
-    if three["pressed"] != "true":
-        click(ctx, driver, "button.three-toggle")
-        wait_until(lambda: driver.script(
-            "return document.querySelector('button.three-toggle').getAttribute('aria-pressed')") == "true",
-            10, "3D dice to be switched on")
+    switch_three_d_on(ctx, driver)
 
     click(ctx, driver, ".custom-roll-link")
     click(ctx, driver, 'button[aria-label="Add d6"]')
@@ -271,24 +297,31 @@ def dice_in_3d(ctx):
                            lambda s: whole_number(s["total"]) is not None, timeout=12)
     total = whole_number(settled["total"])
     assert 2 <= total <= 12, f"2d6 showed {settled}"
-    tray = on_screen(ctx, driver, ".dice-tray")
-    after = screen_pixels(ctx, "dice-rested", tray)
+    print(f"  the rested dice cover {dice_cover(ctx, driver, 'dice-rested'):.1%} of the tray")
 
-    # The same tray without the dice: the scene's canvas hidden, the tray's own background shows.
-    # The screen can lag behind the page for a moment after the popover takes a new height, so
-    # the picture without the dice is taken again until it shows the change.
-    hide_scene(driver)
-    shares = []
 
-    def dice_were_drawn():
-        shares.append(changed_share(screen_pixels(ctx, "dice-hidden", tray), after))
-        return shares[-1] > 0.01
-
-    try:
-        wait_until(dice_were_drawn, 8, "the tray without its dice on the screen", interval=0.5)
-    except CaseFailure:
-        raise CaseFailure(f"the dice changed at most {max(shares):.2%} of the tray's pixels")
-    print(f"  the rested dice cover {shares[-1]:.1%} of the tray")
+@case("rolls-3d-dice-at-rest-shown-again-after-other-views")
+def dice_shown_again(ctx):
+    driver = page_session(ctx)
+    open_popover(ctx)
+    switch_three_d_on(ctx, driver)
+    click(ctx, driver, 'button.die-button[aria-label="Roll d20"]')
+    settled_roll(driver, "the d20 total once the die rests", lambda s: whole_number(s["total"]) is not None,
+                 timeout=12)
+    wait_until(lambda: driver.script("return document.querySelector('.dice-tray').dataset.state") == "settled",
+               10, "the throw to end")
+    # Away to another view and back, as a person goes to Settings or the builder and returns.
+    for away, title in (('header button[aria-label="Settings"]', "Settings"), (".custom-roll-link", "Custom roll")):
+        click(ctx, driver, away)
+        wait_until(lambda: driver.script("return document.querySelector('h1').textContent.trim()") == title,
+                   10, f"the {title} view")
+        click(ctx, driver, 'header button[aria-label="Back"]')
+        wait_until(lambda: driver.script("return !!document.querySelector('.dice-tray')"), 10, "the tray again")
+        share = dice_cover(ctx, driver, f"back-from-{title.lower().replace(' ', '-')}")
+        print(f"  back from {title}, the resting die covers {share:.1%} of the tray")
+    # Hidden and shown again from the tray icon.
+    open_popover(ctx)
+    print(f"  shown again, the resting die covers {dice_cover(ctx, driver, 'shown-again'):.1%} of the tray")
 
 
 @case("rolls-tray-image-stored-and-shown-after-restart")

@@ -8,11 +8,12 @@ import json
 import os
 import re
 import secrets
+import signal
 import subprocess
 import time
 
 from discord_standin import DiscordStandIn
-from harness import INVOKE, CaseFailure, case, click, open_popover, page_session, settled_roll, wait_until
+from harness import INVOKE, CaseFailure, case, centre, click, open_popover, page_session, popover, settled_roll, wait_until
 
 SHARE_SWITCH = 'button[role="switch"][aria-label="Share rolls to Discord"]'
 D20 = 'button.die-button[aria-label="Roll d20"]'
@@ -48,6 +49,82 @@ def forget_link():
     """The run's keyring is shared by every case: leave no link behind."""
     subprocess.run(["secret-tool", "clear", "service", "app.dicewick.desktop", "key", "discord-webhook"],
                    capture_output=True, timeout=10)
+
+
+def stop_keyring(ctx):
+    """Stops the keyring daemon of the run's bus (alive, but it answers nothing); answers the
+    function that starts it again, which also runs when the case ends."""
+    owner = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                            "/org/freedesktop/DBus", "org.freedesktop.DBus.GetConnectionUnixProcessID",
+                            "string:org.freedesktop.secrets"], capture_output=True, text=True, timeout=5)
+    found = re.search(r"uint32 (\d+)", owner.stdout)
+    if not found:
+        raise CaseFailure(f"no keyring daemon on the bus: {owner.stderr.strip()}")
+    pid = int(found.group(1))
+    os.kill(pid, signal.SIGSTOP)
+
+    def start_again():
+        os.kill(pid, signal.SIGCONT)
+    ctx.on_cleanup(start_again)
+    return start_again
+
+
+# Calls the sharing commands that ask the keyring one after the other, and, once the first has
+# gone, a command that does not ask it; answers that one's answer and how many of the others had
+# answered by then. window.__keyring keeps the others' answers, with the milliseconds each took.
+KEYRING_CHAIN = """
+const done = arguments[arguments.length - 1];
+const invoke = (name, args) => {
+  const start = performance.now();
+  return fetch('dicewick-ipc://localhost/' + name,
+               {method: 'POST', headers: {'Content-Type': 'application/json'}, body: JSON.stringify(args)})
+    .then(async r => [name, r.ok ? 'ok' : 'refused', await r.text(), Math.round(performance.now() - start)],
+          e => [name, 'failed', String(e), Math.round(performance.now() - start)]);
+};
+const keyring = window.__keyring = {answers: [], done: false};
+(async () => {
+  for (const [name, args] of arguments[0]) keyring.answers.push(await invoke(name, args));
+  keyring.done = true;
+})();
+invoke('app_info', {}).then(answer => done([answer, keyring.answers.length]));
+"""
+KEYRING_ANSWERS = """
+const done = arguments[arguments.length - 1];
+const wait = () => window.__keyring.done ? done(window.__keyring.answers) : setTimeout(wait, 50);
+wait();
+"""
+
+
+@case("share-keyring-that-does-not-answer")
+def share_keyring_that_does_not_answer(ctx):
+    """A keyring daemon that is alive but answers nothing: each sharing command that asks it
+    answers as without a keyring once the keyring has had its time, and meanwhile the program
+    goes on: another command answers and the tray icon still hides the popover."""
+    ctx.on_cleanup(forget_link)
+    driver = page_session(ctx)
+    open_popover(ctx)
+    start_again = stop_keyring(ctx)
+    link = "https://discord.com/api/webhooks/4242/e2e-stopped-keyring"
+    calls = [["save_discord_webhook", {"link": link}], ["discord_status", {}], ["set_sharing", {"on": True}],
+             ["send_discord_test", {}], ["remove_discord_webhook", {}]]
+    (name, kind, _, _), answered = driver.async_script(KEYRING_CHAIN, calls)
+    if kind != "ok" or answered:
+        raise CaseFailure(f"{name} answered only after {answered} command(s) that wait on the keyring")
+    ctx.x.xdotool("mousemove", *centre(ctx.wait_for_icon()), "click", "1")
+    wait_until(lambda: not popover(ctx), 10, "the popover to hide after a click on the tray icon")
+    if driver.script("return window.__keyring.done"):
+        raise CaseFailure("the popover hid only after the commands that wait on the keyring")
+    answers = driver.async_script(KEYRING_ANSWERS)
+    start_again()
+    expected = [
+        ["save_discord_webhook", "refused", '"store_failed"'],
+        ["discord_status", "ok", json.dumps({"saved": False, "sharing": False, "name": ""}, separators=(",", ":"))],
+        ["set_sharing", "ok", "false"],
+        ["send_discord_test", "ok", '"no_webhook"'],
+        ["remove_discord_webhook", "refused", '"store_failed"'],
+    ]
+    if [answer[:3] for answer in answers] != expected:
+        raise CaseFailure(f"with the keyring stopped the commands answered {answers}, expected {expected}")
 
 
 @case("share-roll-posted-to-a-local-discord")

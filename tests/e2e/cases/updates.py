@@ -12,7 +12,7 @@ import ssl
 import subprocess
 import threading
 
-from harness import CaseFailure, Skip, WebDriver, case, popover_windows, wait_until
+from harness import CaseFailure, Skip, WebDriver, case, popover_windows, start_and_wait_for_icon, wait_until
 
 CALL = """
 const done = arguments[arguments.length - 1];
@@ -267,3 +267,34 @@ def refuse_foreign_signature(ctx):
     assert sorted(os.listdir(setup.app_folder)) == ["dicewick"], os.listdir(setup.app_folder)
     answer = setup.call("restart_for_update")
     assert answer["status"] != 200 and "no_update_installed" in answer["body"], answer
+
+
+@case("updates-stale-download-swept")
+def sweep_stale_download(ctx):
+    """A download that a run ended during (killed, quit or crashed) stays
+    beside the program: the next first start removes it and nothing else; a
+    second start, which only hands over, leaves what it finds."""
+    app_folder = os.path.join(ctx.root, "app")
+    os.makedirs(app_folder)
+    program = os.path.join(app_folder, "dicewick")
+    shutil.copy2(ctx.binary, program)
+    ctx.binary = program
+
+    def put(name):
+        with open(os.path.join(app_folder, name), "wb") as f:
+            f.write(b"part of a package")
+
+    stale = ".dicewick.update-0123456789ab"
+    others = ["notes.txt", ".dicewick.update-short", ".other.update-0123456789ab"]
+    for name in [stale, *others]:
+        put(name)
+    first = start_and_wait_for_icon(ctx)
+    assert sorted(os.listdir(app_folder)) == sorted(["dicewick", *others]), os.listdir(app_folder)
+
+    later = ".dicewick.update-ba9876543210"
+    put(later)
+    second = ctx.start()
+    code = second.wait(15)
+    assert code == 0, f"the second start ended with {code}: {second.log()}"
+    assert later in os.listdir(app_folder), os.listdir(app_folder)
+    assert first.running(), "the first instance ended"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 
 #include <pthread.h>
@@ -21,6 +22,7 @@
 #include "shell/popover/state.hpp"
 #include "shell/shortcut/state.hpp"
 #include "shell/updates/updater_config.hpp"
+#include "support/env_var.hpp"
 
 namespace dicewick::app {
 namespace {
@@ -39,15 +41,11 @@ class StartupTest : public ::testing::Test {
     fs::remove_all(home_);
     fs::create_directories(home_);
     for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"}) {
-      const char* old = std::getenv(name);
-      saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-      ::setenv(name, home_.c_str(), 1);
+      environment_.emplace_back(name, home_.string());
     }
   }
   void TearDown() override {
-    for (const auto& [name, value] : saved_) {
-      if (value) ::setenv(name.c_str(), value->c_str(), 1); else ::unsetenv(name.c_str());
-    }
+    environment_.clear();
     fs::remove_all(home_);
   }
 
@@ -70,7 +68,7 @@ class StartupTest : public ::testing::Test {
 
  private:
   fs::path home_;
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+  std::deque<testing::EnvVar> environment_;
 };
 
 TEST_F(StartupTest, ServicesAndHandlersInOrderUpdaterOnlyInProduction) {

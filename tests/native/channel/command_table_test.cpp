@@ -208,18 +208,19 @@ TEST(CommandTableTest, RepeatedNameKeepsTheFirstEntry) {
 }
 
 // The program's table holds only the commands the page calls, each
-// registered once, and runs exactly the four long ones as tasks.
+// registered once, and runs exactly the long ones as tasks (those that may
+// wait on the network or on the secret store).
 TEST(ProgramCommandsTest, OnlyKnownNamesWithTheirPlaceToRun) {
   const std::set<std::string> main_commands = {
       "quit_app", "app_info", "load_state", "save_shortcut", "save_three_d", "save_favorites",
       "save_appearance", "save_sounds", "save_allow_links", "save_last_custom", "save_tray_image",
       "load_tray_image", "remove_tray_image", "save_sound", "load_sound", "remove_sound", "set_popover_size",
       "hide_popover", "set_picker_open", "set_shortcut", "shortcut_status", "check_favorite_shortcut",
-      "take_pending_roll", "update_check_due", "restart_for_update", "discord_status", "save_discord_webhook",
-      "remove_discord_webhook", "set_sharing", "save_discord_name", "get_diagnostics", "perf_mode",
-      "perf_report"};
-  const std::set<std::string> task_commands = {"check_for_update", "install_update", "send_discord_test",
-                                               "share_roll"};
+      "take_pending_roll", "update_check_due", "restart_for_update", "save_discord_name", "get_diagnostics",
+      "perf_mode", "perf_report"};
+  const std::set<std::string> task_commands = {
+      "check_for_update", "install_update", "discord_status", "save_discord_webhook", "remove_discord_webhook",
+      "set_sharing", "send_discord_test", "share_roll"};
   ASSERT_EQ(main_commands.size() + task_commands.size(), 37u);
 
   const dicewick::CommandTable table = app::build_command_table();

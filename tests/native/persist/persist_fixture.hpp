@@ -21,6 +21,7 @@
 #include "runtime/commands.hpp"
 #include "shell/favorite_shortcuts/state.hpp"
 #include "shell/shortcut/state.hpp"
+#include "support/env_var.hpp"
 
 namespace persist_test {
 
@@ -28,21 +29,7 @@ namespace fs = std::filesystem;
 using dicewick::Json;
 using dicewick::platform::Answer;
 
-// Sets (or unsets) an environment variable for the scope.
-class EnvVar {
- public:
-  EnvVar(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) ::setenv(name, value->c_str(), 1); else ::unsetenv(name);
-  }
-  ~EnvVar() {
-    if (old_) ::setenv(name_, old_->c_str(), 1); else ::unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using dicewick::testing::EnvVar;
 
 inline std::string read_bytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -14,6 +14,7 @@ using persist_test::PersistFixture;
 using dicewick::Json;
 using dicewick::platform::Answer;
 using dicewick::platform::Call;
+namespace fs = std::filesystem;
 
 class RefusedCommands : public PersistFixture {};
 
@@ -90,6 +91,30 @@ TEST_F(RefusedCommands, LeaveEveryStoredFileByteIdentical) {
       EXPECT_FALSE((*answer)->body.empty()) << label;
     }
     EXPECT_EQ(snapshot(), before) << label;
+  }
+}
+
+// A file where the data folder (or the folder above it) should be: every
+// save names the folder, nothing is called unreadable or set aside, and the
+// file in the way stays as it was.
+TEST_F(RefusedCommands, ADataFolderThatIsAFileIsNamedInEverySavesError) {
+  const std::string expected = "cannot create the data folder " + folder.string() + ": Not a directory";
+  for (const fs::path& in_the_way : {folder, folder.parent_path()}) {
+    SCOPED_TRACE(in_the_way.string());
+    fs::remove_all(folder.parent_path());
+    persist_test::write_bytes(in_the_way, "not a folder");
+    const std::vector<Answer> answers = {
+        call("save_shortcut", {{"shortcut", "Ctrl+K"}}),
+        call("save_favorites", {{"favorites", Json::array()}}),
+        upload("save_tray_image", "\xFF\xD8\xFFimage"),
+        upload("save_sound", "twenty", {{"slot", "natural-20"}}),
+    };
+    for (const auto& answer : answers) EXPECT_TRUE(persist_test::is_error(answer, expected)) << persist_test::describe(answer);
+    EXPECT_EQ(persist_test::read_bytes(in_the_way), "not a folder");
+    const Answer loaded = call("load_state");
+    ASSERT_EQ(loaded.kind, Answer::Kind::Json) << persist_test::describe(loaded);
+    EXPECT_EQ(Json::parse(loaded.body)["recovered"], Json::array());
+    EXPECT_EQ(std::distance(fs::directory_iterator(in_the_way.parent_path()), fs::directory_iterator()), 1);
   }
 }
 

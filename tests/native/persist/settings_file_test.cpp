@@ -16,6 +16,13 @@ namespace fs = std::filesystem;
 
 const std::string kDefaultBytes = settings_file_bytes(Settings{});
 
+// A valid current-version file of exactly `size` bytes: a long display name.
+std::string settings_of_size(std::size_t size) {
+  const std::string head = R"({"schemaVersion":2,"shortcut":"a","seeded":true,"discordName":")";
+  const std::string tail = R"("})";
+  return head + std::string(size - head.size() - tail.size(), 'n') + tail;
+}
+
 class SettingsFile : public PersistFixture {};
 
 TEST_F(SettingsFile, StatusMatrix) {
@@ -60,6 +67,10 @@ TEST_F(SettingsFile, StatusMatrix) {
        "{\"old\":" + std::string(200000, '[') + std::string(200000, ']') +
            ",\"schemaVersion\":1,\"shortcut\":\"Alt+Shift+D\",\"seeded\":false}",
        LoadStatus::Migrated, kDefaultBytes},
+      // Read whole on every settings change: a file above the cap is not read.
+      {"valid, at the size cap", settings_of_size(kSettingsFileLimit), LoadStatus::Loaded, std::nullopt},
+      {"valid, one byte over the size cap", settings_of_size(kSettingsFileLimit + 1), LoadStatus::Recovered,
+       std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -131,9 +142,11 @@ TEST_F(SettingsFile, ReadCurrentSettingsNeverWrites) {
       {"{}", false},
       {"broken", false},
       {"", false},
+      {settings_of_size(kSettingsFileLimit), true},
+      {settings_of_size(kSettingsFileLimit + 1), false},
   };
   for (const auto& [content, gives] : cases) {
-    SCOPED_TRACE(content);
+    SCOPED_TRACE(content.substr(0, 100));
     fs::remove_all(folder);
     put("settings.json", content);
     put("favorites.json", "not even JSON");
@@ -163,6 +176,21 @@ TEST_F(SettingsFile, SaveCreatesTheFolderWithParentsAndReusesALeftoverTemporaryF
   ASSERT_TRUE(save_settings(folder, s));
   EXPECT_EQ(file("settings.json"), settings_file_bytes(s));
   EXPECT_FALSE(has("settings.json.tmp"));
+}
+
+// What the next load would set aside is never written: the change fails and
+// the file stays as it was.
+TEST_F(SettingsFile, ASaveAboveTheSizeCapFailsAndKeepsTheFile) {
+  Settings s;
+  s.seeded = true;
+  ASSERT_TRUE(save_settings(folder, s));
+  const auto before = snapshot();
+  auto changed = update_settings(folder, [](Settings& settings) {
+    settings.shortcut = std::string(kSettingsFileLimit, 'k');
+  });
+  ASSERT_FALSE(changed);
+  EXPECT_EQ(changed.error().message, "File too large");
+  EXPECT_EQ(snapshot(), before);
 }
 
 TEST_F(SettingsFile, ALinkAtTheTemporaryNameIsNeverWrittenThrough) {

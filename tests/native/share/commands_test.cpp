@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <map>
+#include <thread>
 
 #include "app/commands.hpp"
 #include "app/managed_states.hpp"
@@ -36,8 +38,9 @@ class ShareCommands : public ::testing::Test {
   }
   void start() { start_sharing(app_, secret_service_name(false)); }
 
-  // One call as the page's channel delivers it; waits for a task's answer.
-  Answer call(const std::string& name, const std::string& body = "{}") {
+  // One call as the page's channel delivers it, dispatched on this thread;
+  // the answer comes later when the command runs as a task.
+  std::future<Answer> dispatch(const std::string& name, const std::string& body = "{}") {
     auto read = platform::read_call("/" + name, {{"content-type", "application/json"}}, body);
     EXPECT_TRUE(read.ok());
     platform::Call call = std::move(read).value();
@@ -45,11 +48,19 @@ class ShareCommands : public ::testing::Test {
     auto future = answered->get_future();
     call.responder = std::make_shared<platform::Responder>([answered](Answer a) { answered->set_value(std::move(a)); });
     EXPECT_TRUE(runtime::dispatch_command(app_, table_, std::move(call)));
-    desktop_.fake_loop().run_pool();
+    return future;
+  }
+  static Answer answer_of(std::future<Answer>& future) {
     if (future.wait_for(5s) != std::future_status::ready) return Answer::error("<no answer>");
     Answer answer = future.get();
     EXPECT_EQ(answer.body.find(kToken), std::string::npos) << "an answer holds the link";
     return answer;
+  }
+  // One call, its task run at once; waits for the answer.
+  Answer call(const std::string& name, const std::string& body = "{}") {
+    auto future = dispatch(name, body);
+    desktop_.fake_loop().run_pool();
+    return answer_of(future);
   }
   std::string settings_file() const { return persist_test::read_bytes(folder_ / "settings.json"); }
 
@@ -152,6 +163,44 @@ TEST_F(ShareCommands, AFailingKeyringIsStoreFailedAndCountsAsNoLink) {
   EXPECT_EQ(call("remove_discord_webhook").body, "store_failed");
   EXPECT_EQ(call("discord_status").body, R"({"saved":false,"sharing":false,"name":""})");
   EXPECT_EQ(call("send_discord_test").body, R"("no_webhook")");
+}
+
+// A keyring that stopped answering holds only the pool: each command that
+// asks it comes back from the dispatch at once, none waits for another, and
+// a keyring that then gives up answers as a failing one.
+TEST_F(ShareCommands, AKeyringThatDoesNotAnswerNeverHoldsTheCaller) {
+  start();
+  const std::pair<std::string, std::string> calls[] = {
+      {"discord_status", R"({"saved":false,"sharing":false,"name":""})"},
+      {"save_discord_webhook", "store_failed"},
+      {"remove_discord_webhook", "store_failed"},
+      {"set_sharing", "false"},
+      {"send_discord_test", R"("no_webhook")"},
+  };
+  const std::map<std::string, std::string> bodies = {{"save_discord_webhook", Json{{"link", kLink}}.dump()},
+                                                     {"set_sharing", R"({"on":true})"}};
+  auto& store = desktop_.fake_secrets();
+  std::vector<std::future<std::future<Answer>>> dispatched;
+  struct Released {
+    platform::fake::Gate& gate;
+    ~Released() { gate.release(); }  // before the dispatches are waited for
+  } released{store.gate};
+  store.gate.hold();
+  for (const auto& [name, expected] : calls) {
+    const std::string body = bodies.count(name) != 0 ? bodies.at(name) : "{}";
+    dispatched.push_back(std::async(std::launch::async, [this, name = name, body] { return dispatch(name, body); }));
+    ASSERT_EQ(dispatched.back().wait_for(5s), std::future_status::ready) << name << " waited in the store";
+  }
+  EXPECT_EQ(store.gate.passed(), 0);
+  std::vector<std::future<Answer>> answers;
+  for (auto& each : dispatched) answers.push_back(each.get());
+
+  std::thread pool([&] { desktop_.fake_loop().run_pool_on_threads(); });
+  EXPECT_TRUE(store.gate.wait_passed(static_cast<int>(std::size(calls))));
+  store.failing = true;
+  store.gate.release();
+  pool.join();
+  for (std::size_t i = 0; i < std::size(calls); ++i) EXPECT_EQ(answer_of(answers[i]).body, calls[i].second) << calls[i].first;
 }
 
 TEST_F(ShareCommands, TheExitEventStopsTheWorker) {

@@ -18,7 +18,7 @@ TEST_F(SharingTest, StatusSeesALinkDeletedOutsideTheProgram) {
   auto taken = share();
   ASSERT_TRUE(poster_->wait_started(1));
   auto queued = share();
-  ASSERT_TRUE(store_->inner.delete_secret(kWebhookKey));
+  ASSERT_TRUE(store_->delete_secret(kWebhookKey));
   const auto status = discord_status(core());
   EXPECT_FALSE(status.saved);
   EXPECT_FALSE(status.sharing);
@@ -28,7 +28,7 @@ TEST_F(SharingTest, StatusSeesALinkDeletedOutsideTheProgram) {
 
 TEST_F(SharingTest, StatusCountsAFailingStoreAsNoLink) {
   ASSERT_TRUE(set_sharing(core(), true));
-  store_->inner.failing = true;
+  store_->failing = true;
   const auto status = discord_status(core());
   EXPECT_FALSE(status.saved);
   EXPECT_FALSE(status.sharing);
@@ -40,17 +40,17 @@ TEST_F(SharingTest, SavingALink) {
   // An invalid link changes nothing, not even the switch.
   EXPECT_EQ(save_discord_webhook(core(), "https://example.com/x").error().message, "invalid");
   EXPECT_TRUE(core().state.on);
-  EXPECT_EQ(store_->inner.stored(kWebhookKey), kLink);
+  EXPECT_EQ(store_->stored(kWebhookKey), kLink);
   // A valid one is stored trimmed, and leaves sharing off.
   const std::string other = "https://discordapp.com/api/webhooks/9/other";
   EXPECT_TRUE(save_discord_webhook(core(), "  " + other + "\n"));
-  EXPECT_EQ(store_->inner.stored(kWebhookKey), other);
+  EXPECT_EQ(store_->stored(kWebhookKey), other);
   EXPECT_FALSE(core().state.on);
   // A store that cannot write: "store_failed", the old link as it was.
-  store_->inner.failing = true;
+  store_->failing = true;
   EXPECT_EQ(save_discord_webhook(core(), kLink).error().message, "store_failed");
-  store_->inner.failing = false;
-  EXPECT_EQ(store_->inner.stored(kWebhookKey), other);
+  store_->failing = false;
+  EXPECT_EQ(store_->stored(kWebhookKey), other);
 }
 
 TEST_F(SharingTest, RemovingALinkTwiceSucceedsBothTimes) {
@@ -59,7 +59,7 @@ TEST_F(SharingTest, RemovingALinkTwiceSucceedsBothTimes) {
   EXPECT_FALSE(core().state.on);
   EXPECT_TRUE(remove_discord_webhook(core()));
   EXPECT_FALSE(set_sharing(core(), true));
-  store_->inner.failing = true;
+  store_->failing = true;
   EXPECT_EQ(remove_discord_webhook(core()).error().message, "store_failed");
 }
 

@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "platform/fake/fake_clock.hpp"
+#include "platform/fake/fake_gate.hpp"
 #include "platform/fake/fake_secret_store.hpp"
 #include "share/operations.hpp"
 #include "share/webhook_link.hpp"
@@ -20,40 +21,7 @@ using namespace std::chrono_literals;
 
 inline const std::string kLink = "https://discord.com/api/webhooks/7/secret-token";
 
-// Holds callers until released, and counts them.
-class Gate {
- public:
-  void pass() {
-    std::unique_lock lock(mutex_);
-    ++passed_;
-    changed_.notify_all();
-    changed_.wait(lock, [&] { return !holding_; });
-  }
-  void hold() {
-    std::lock_guard lock(mutex_);
-    holding_ = true;
-  }
-  void release() {
-    std::lock_guard lock(mutex_);
-    holding_ = false;
-    changed_.notify_all();
-  }
-  // Waits until `count` callers have come.
-  bool wait_passed(int count) {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, 5s, [&] { return passed_ >= count; });
-  }
-  int passed() const {
-    std::lock_guard lock(mutex_);
-    return passed_;
-  }
-
- private:
-  mutable std::mutex mutex_;
-  std::condition_variable changed_;
-  int passed_ = 0;
-  bool holding_ = false;
-};
+using platform::fake::Gate;
 
 class ScriptedPoster final : public WebhookPoster {
  public:
@@ -88,27 +56,6 @@ class ScriptedPoster final : public WebhookPoster {
   Gate gate_;
   std::deque<std::optional<WebhookResponse>> answers_;
   std::vector<std::pair<std::string, std::string>> posts_;
-};
-
-// The store in memory, whose reads can be held until released.
-class HeldStore final : public platform::SecretStore {
- public:
-  Result<std::optional<std::string>> get_secret(std::string_view key) override {
-    gate_.pass();
-    return inner.get_secret(key);
-  }
-  Status set_secret(std::string_view key, std::string_view text) override { return inner.set_secret(key, text); }
-  Status delete_secret(std::string_view key) override { return inner.delete_secret(key); }
-
-  void hold() { gate_.hold(); }
-  void release() { gate_.release(); }
-  bool wait_reads(int count) { return gate_.wait_passed(count); }
-  int reads() const { return gate_.passed(); }
-
-  platform::fake::FakeSecretStore inner;
-
- private:
-  Gate gate_;
 };
 
 // A roll's outcome, once it has come.
@@ -152,7 +99,7 @@ class SharingTest : public ::testing::Test {
     return share(roll).wait().value_or(ShareOutcome::Failed);
   }
 
-  std::shared_ptr<HeldStore> store_ = std::make_shared<HeldStore>();
+  std::shared_ptr<platform::fake::FakeSecretStore> store_ = std::make_shared<platform::fake::FakeSecretStore>();
   std::shared_ptr<ScriptedPoster> poster_ = std::make_shared<ScriptedPoster>();
   std::shared_ptr<platform::fake::FakeClock> clock_ = std::make_shared<platform::fake::FakeClock>();
   std::shared_ptr<Sharing> sharing_;

@@ -64,12 +64,12 @@ TEST_F(SharingTest, AJobTenSecondsOldFailsWithoutReadingTheLink) {
   clock_->advance(9900ms);
   auto old = share(d20_roll(3));  // queued 9.9 s after `young`
   clock_->advance(100ms);
-  const int reads = store_->reads();
+  const int reads = store_->reads.load();
   poster_->release();
   EXPECT_EQ(first.wait(), ShareOutcome::Posted);
   EXPECT_EQ(young.wait(), ShareOutcome::Failed);
   EXPECT_EQ(old.wait(), ShareOutcome::Posted);  // 0.1 s old
-  EXPECT_EQ(store_->reads(), reads + 1);      // only `old` read the link
+  EXPECT_EQ(store_->reads.load(), reads + 1);      // only `old` read the link
   EXPECT_EQ(poster_->posts().size(), 2u);
 }
 
@@ -158,11 +158,11 @@ TEST_F(SharingTest, SwitchingOffAnswersEveryQueuedRollOffAtOnce) {
 
 TEST_F(SharingTest, AJobTakenBeforeOffAndOnAgainIsNotPosted) {
   ASSERT_TRUE(set_sharing(core(), true));
-  store_->hold();  // the worker stops in its read of the link
+  store_->gate.hold();  // the worker stops in its read of the link
   auto taken = share();
-  ASSERT_TRUE(store_->wait_reads(2));  // set_sharing read it once
+  ASSERT_TRUE(store_->gate.wait_passed(3));  // after the link's store and set_sharing's read
   EXPECT_FALSE(set_sharing(core(), false));
-  store_->release();
+  store_->gate.release();
   ASSERT_TRUE(set_sharing(core(), true));
   EXPECT_EQ(taken.wait(), ShareOutcome::Off);
   EXPECT_EQ(share_and_wait(), ShareOutcome::Posted);
@@ -171,7 +171,7 @@ TEST_F(SharingTest, AJobTakenBeforeOffAndOnAgainIsNotPosted) {
 
 TEST_F(SharingTest, ALinkDeletedMeanwhileSwitchesSharingOff) {
   ASSERT_TRUE(set_sharing(core(), true));
-  ASSERT_TRUE(store_->inner.delete_secret(kWebhookKey));
+  ASSERT_TRUE(store_->delete_secret(kWebhookKey));
   EXPECT_EQ(share_and_wait(), ShareOutcome::Off);
   EXPECT_FALSE(discord_status(core()).sharing);
   EXPECT_TRUE(poster_->posts().empty());
@@ -179,7 +179,7 @@ TEST_F(SharingTest, ALinkDeletedMeanwhileSwitchesSharingOff) {
 
 TEST_F(SharingTest, AnInvalidStoredLinkSwitchesSharingOff) {
   ASSERT_TRUE(set_sharing(core(), true));
-  ASSERT_TRUE(store_->inner.set_secret(kWebhookKey, "https://example.com/api/webhooks/1/t"));
+  ASSERT_TRUE(store_->set_secret(kWebhookKey, "https://example.com/api/webhooks/1/t"));
   EXPECT_EQ(share_and_wait(), ShareOutcome::Off);
   std::lock_guard lock(core().mutex);
   EXPECT_FALSE(core().state.on);

@@ -1,9 +1,7 @@
 #include "support/local_https_server.hpp"
 
-#include <netinet/in.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -13,6 +11,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+
+#include "support/loopback_listener.hpp"
 
 namespace dicewick::testing {
 
@@ -84,32 +84,19 @@ LocalHttpsServer::LocalHttpsServer(std::shared_ptr<TestCertificates> certificate
   if (SSL_CTX_use_certificate_file(context, certificates_->cert_file.c_str(), SSL_FILETYPE_PEM) != 1 ||
       SSL_CTX_use_PrivateKey_file(context, certificates_->key_file.c_str(), SSL_FILETYPE_PEM) != 1)
     return;
-  listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (listener_ < 0) return;
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener_, 64) != 0 ||
-      getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-    return;
-  port_ = ntohs(address.sin_port);
-  acceptor_ = std::thread([this] { accept_loop(); });
+  acceptor_ = std::make_unique<LoopbackAcceptor>([this](int client) { serve(client); });
 }
 
 LocalHttpsServer::~LocalHttpsServer() {
   stopping_ = true;
   stop_cv_.notify_all();
-  if (acceptor_.joinable()) acceptor_.join();
-  std::vector<std::thread> workers;
-  {
-    std::lock_guard lock(mutex_);
-    workers.swap(workers_);
-  }
-  for (auto& worker : workers) worker.join();
-  if (listener_ >= 0) close(listener_);
+  if (acceptor_) acceptor_->stop();
   if (context_) SSL_CTX_free(static_cast<SSL_CTX*>(context_));
 }
+
+int LocalHttpsServer::port() const { return acceptor_ ? acceptor_->port() : 0; }
+
+std::size_t LocalHttpsServer::connections() const { return acceptor_ ? acceptor_->connections() : 0; }
 
 void LocalHttpsServer::script(std::vector<ScriptedReply> replies) {
   std::lock_guard lock(mutex_);
@@ -132,18 +119,6 @@ ScriptedReply LocalHttpsServer::next_reply() {
   ScriptedReply reply = script_.front();
   script_.pop_front();
   return reply;
-}
-
-void LocalHttpsServer::accept_loop() {
-  while (!stopping_) {
-    pollfd waiting{listener_, POLLIN, 0};
-    if (poll(&waiting, 1, 50) <= 0) continue;
-    const int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (client < 0) continue;
-    ++connections_;
-    std::lock_guard lock(mutex_);
-    workers_.emplace_back([this, client] { serve(client); });
-  }
 }
 
 void LocalHttpsServer::serve(int client) {

@@ -10,11 +10,12 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 namespace dicewick::testing {
+
+class LoopbackAcceptor;
 
 // Files in a fresh temporary folder, removed with the object.
 struct TestCertificates {
@@ -45,8 +46,8 @@ class LocalHttpsServer {
   LocalHttpsServer(const LocalHttpsServer&) = delete;
   LocalHttpsServer& operator=(const LocalHttpsServer&) = delete;
 
-  bool running() const { return port_ != 0; }
-  int port() const { return port_; }
+  bool running() const { return port() != 0; }
+  int port() const;
   const TestCertificates& certificates() const { return *certificates_; }
 
   // Answers in order; once they are used up, every request gets `fallback`.
@@ -54,26 +55,21 @@ class LocalHttpsServer {
   void set_fallback(ScriptedReply reply);
   // The raw bytes of each complete request received, oldest first.
   std::vector<std::string> requests() const;
-  std::size_t connections() const { return connections_.load(); }
+  std::size_t connections() const;
 
  private:
-  void accept_loop();
   void serve(int socket);
   ScriptedReply next_reply();
 
   std::shared_ptr<TestCertificates> certificates_;
   void* context_ = nullptr;  // SSL_CTX
-  int listener_ = -1;
-  int port_ = 0;
   std::atomic<bool> stopping_{false};
-  std::atomic<std::size_t> connections_{0};
   mutable std::mutex mutex_;
   std::condition_variable stop_cv_;
   std::deque<ScriptedReply> script_;
   ScriptedReply fallback_;
   std::vector<std::string> requests_;
-  std::vector<std::thread> workers_;
-  std::thread acceptor_;
+  std::unique_ptr<LoopbackAcceptor> acceptor_;
 };
 
 // The parts of a raw HTTP/1.1 request.

@@ -62,8 +62,8 @@ export const settingsCases = [
       await openSettings(page)
       const tree = await page.locator('.settings-view').ariaSnapshot()
       for (const line of [
-        'region "Global shortcut"',
-        'region "Dice sounds"',
+        'group "Global shortcut"',
+        'group "Dice sounds"',
         'switch "Dice sounds" [checked]',
         'button "Choose sound for a natural 20"',
         'button "Change global shortcut"',

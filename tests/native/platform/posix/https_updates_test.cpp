@@ -2,8 +2,6 @@
 // certificate comes from an authority made for the test.
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -12,6 +10,9 @@
 #include "platform/posix/curl_update_transport.hpp"
 #include "platform/posix/update_tools.hpp"
 #include "platform/posix/updater.hpp"
+#include "support/local_connect_proxy.hpp"
+#include "support/local_https_server.hpp"
+#include "support/loopback_listener.hpp"
 
 namespace {
 
@@ -46,24 +47,14 @@ bool make_certificates(const ScratchFolder& folder) {
 // A listener that takes connections and never says a word.
 class SilentServer {
  public:
-  SilentServer() {
-    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    if (bind(fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(fd_, 8) != 0 ||
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-      std::abort();
-    }
-    port_ = ntohs(address.sin_port);
+  SilentServer() : listener_(dicewick::testing::listen_on_loopback(8)) {
+    if (listener_.fd < 0) std::abort();
   }
-  ~SilentServer() { close(fd_); }
-  int port() const { return port_; }
+  ~SilentServer() { close(listener_.fd); }
+  int port() const { return listener_.port; }
 
  private:
-  int fd_ = -1;
-  int port_ = 0;
+  dicewick::testing::LoopbackListener listener_;
 };
 
 class HttpsUpdatesTest : public ::testing::Test {
@@ -236,6 +227,54 @@ TEST_F(HttpsUpdatesTest, AServerThatNeverAnswersEndsAtTheLimit) {
   EXPECT_FALSE(found.ok());
   EXPECT_GE(took, std::chrono::milliseconds(1400));
   EXPECT_LT(took, std::chrono::seconds(10));
+}
+
+TEST_F(HttpsUpdatesTest, ChecksGoThroughTheProxyTheEnvironmentNames) {
+  offer_version("1.0.2");
+  dicewick::testing::LocalConnectProxy proxy(port);
+  ASSERT_TRUE(proxy.running());
+  const dicewick::testing::ProxyEnvironment environment("https_proxy", proxy.url());
+  auto updater = make_updater();
+  auto found = check(updater);
+  ASSERT_TRUE(found.ok()) << found.error().message;
+  EXPECT_TRUE(found.value().has_value());
+  const auto heads = proxy.heads();
+  ASSERT_EQ(heads.size(), 1u);
+  EXPECT_EQ(dicewick::testing::parse_request(heads[0]).request_line,
+            "CONNECT 127.0.0.1:" + std::to_string(port) + " HTTP/1.1");
+}
+
+TEST_F(HttpsUpdatesTest, AProxysOwnAnswerIsNoManifest) {
+  offer_version("1.0.2");
+  dicewick::testing::LocalConnectProxy proxy(port);
+  ASSERT_TRUE(proxy.running());
+  const dicewick::testing::ProxyEnvironment environment("https_proxy", proxy.url());
+  const std::string established = dicewick::testing::kConnectionEstablished;
+  const std::string plain_manifest =
+      "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(manifest.size()) +
+      "\r\n\r\n" + manifest;
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"200, then closes", established},
+      {"200, then a manifest in the clear", established + plain_manifest},
+      {"a manifest in the clear", plain_manifest},
+      {"403", "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n"},
+      {"429", "HTTP/1.1 429 Too Many Requests\r\nRetry-After: 2\r\nContent-Length: 0\r\n\r\n"},
+      {"502", "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n\r\n"},
+  };
+  auto updater = make_updater();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    proxy.set_reply({c.bytes});
+    auto found = check(updater);
+    ASSERT_FALSE(found.ok());
+    // The proxy's status is not the update server's.
+    EXPECT_FALSE(found.error().message.starts_with("Download request failed with status"))
+        << found.error().message;
+  }
+  EXPECT_EQ(proxy.heads().size(), std::size(cases));
 }
 
 }  // namespace

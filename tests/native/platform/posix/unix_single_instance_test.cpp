@@ -1,15 +1,20 @@
 #include "platform/posix/unix_single_instance.hpp"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "platform/fake/fake_clock.hpp"
 #include "platform/fake/fake_event_loop.hpp"
+#include "support/env_var.hpp"
 
 namespace dicewick::platform::posix {
 namespace {
@@ -177,20 +182,54 @@ TEST(UnixSingleInstance, AfterTheFirstEndsTheNextStartIsPrimary) {
 
 TEST(RuntimeFolder, UsesAPrivateRuntimeFolderAndRefusesAnOpenOne) {
   PrivateFolder folder;
-  const char* saved = std::getenv("XDG_RUNTIME_DIR");
-  std::string previous = saved ? saved : "";
-  setenv("XDG_RUNTIME_DIR", folder.path().c_str(), 1);
+  testing::EnvVar runtime("XDG_RUNTIME_DIR", folder.path());
   EXPECT_EQ(runtime_folder().value_or(""), folder.path());
   // A runtime folder others can write into is not used: the fallback serves.
   chmod(folder.path().c_str(), 0777);
   auto fallback = runtime_folder();
   ASSERT_TRUE(fallback.ok()) << fallback.error().message;
   EXPECT_EQ(fallback.value(), "/tmp/dicewick-" + std::to_string(getuid()));
-  if (saved) {
-    setenv("XDG_RUNTIME_DIR", previous.c_str(), 1);
-  } else {
-    unsetenv("XDG_RUNTIME_DIR");
+}
+
+// Runs `work` in a child process with mounts of its own and answers its exit
+// code; kSkipped when the child cannot have them (not root).
+constexpr int kSkipped = 77;
+int in_private_mounts(const std::function<int()>& work) {
+  const pid_t child = fork();
+  if (child == 0) {
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+      _exit(kSkipped);
+    }
+    _exit(work());
   }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// A runtime folder that cannot be written (a read-only mount stops even
+// root) is passed over like an open one, and the instance still starts.
+TEST(RuntimeFolder, AReadOnlyRuntimeFolderFallsBackAndTheInstanceStarts) {
+  PrivateFolder folder;
+  const std::string fallback = "/tmp/dicewick-" + std::to_string(getuid());
+  const std::string name = "readonly-test-" + std::to_string(getpid());
+  testing::EnvVar runtime("XDG_RUNTIME_DIR", folder.path());
+  const int code = in_private_mounts([&] {
+    if (mount("tmpfs", folder.path().c_str(), "tmpfs", MS_RDONLY, "mode=0700") != 0) return kSkipped;
+    if (runtime_folder().value_or("") != fallback) return 1;
+    fake::FakeClock clock;
+    fake::FakeEventLoop loop(clock);
+    int answer = 2;
+    {
+      UnixSingleInstance instance(loop, name);
+      auto role = instance.acquire({}, "/", [](auto, auto) {});
+      if (role.ok() && role.value() == InstanceRole::Primary && instance.socket_path().starts_with(fallback)) answer = 0;
+    }
+    unlink((fallback + "/" + name + ".lock").c_str());
+    return answer;
+  });
+  if (code == kSkipped) GTEST_SKIP() << "no mount namespace of its own (not root)";
+  EXPECT_EQ(code, 0) << "1: the read-only folder was chosen; 2: the instance did not start";
 }
 
 }  // namespace

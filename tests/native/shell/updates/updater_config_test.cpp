@@ -1,18 +1,40 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
+#include "platform/posix/base64.hpp"
+#include "platform/posix/minisign.hpp"
 #include "shell/updates/updater_config.hpp"
 
 namespace dicewick::shell::updates {
 namespace {
 
 TEST(UpdaterConfigTest, CompiledTextReads) {
-  EXPECT_EQ(kCompiledUpdaterConfig.size(), 219u);
   auto config = load_updater_config();
   ASSERT_TRUE(config) << config.error().message;
   EXPECT_EQ(config.value().endpoint.rfind("https://", 0), 0u);
   EXPECT_TRUE(config.value().endpoint.ends_with("/updates/latest.json"));
-  EXPECT_EQ(config.value().pubkey.size(), 152u);
   EXPECT_FALSE(config.value().override_endpoint);
+}
+
+// The key as the updater reads it, and the key id that its file's comment
+// names (as minisign writes it: the id's bytes as a little-endian number).
+TEST(UpdaterConfigTest, CompiledKeyIsAMinisignPublicKey) {
+  auto config = load_updater_config();
+  ASSERT_TRUE(config) << config.error().message;
+  auto key = platform::posix::parse_public_key_base64(config.value().pubkey);
+  ASSERT_TRUE(key) << key.error().message;
+
+  const auto file = platform::posix::decode_base64(config.value().pubkey);
+  ASSERT_TRUE(file);
+  const std::string comment = file->substr(0, file->find('\n'));
+  std::string key_id;
+  for (auto at = key.value().key_id.rbegin(); at != key.value().key_id.rend(); ++at) {
+    char hex[3];
+    std::snprintf(hex, sizeof hex, "%02X", *at);
+    key_id += hex;
+  }
+  EXPECT_EQ(comment, "untrusted comment: minisign public key " + key_id);
 }
 
 struct ConfigCase {
