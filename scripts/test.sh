@@ -129,7 +129,7 @@ fi
 # pool (GLib's and the fake loop's threads), the picker watchdogs, the updater,
 # the single-instance server and the start-up thread.
 tsan_cases='^(GtkEventLoop|FakeEventLoopTest|CommandTableTest|DispatchTest|ProgramCommandsTest|SharingTest|ShareCommands'
-tsan_cases+='|HttpsPosting|WebhookPoster|PickerGuard|UpdaterTest|UpdaterConfigTest|UpdateCommandsTest|HttpsUpdatesTest'
+tsan_cases+='|HttpsPosting|HttpsProxy|WebhookPoster|PickerGuard|UpdaterTest|UpdaterConfigTest|UpdateCommandsTest|HttpsUpdatesTest'
 tsan_cases+='|UnixSingleInstance|LargeStackThreadTest|StartupTest)\.'
 if wanted tsan; then
   echo "[test] the cases that use threads, built with ThreadSanitizer"
