@@ -17,4 +17,4 @@ while [ $# -gt 0 ]; do
 done
 [ -f "$build_dir/CMakeCache.txt" ] || cmake -S "$root" -B "$build_dir" -DDICEWICK_TEST_BUILD=ON >/dev/null
 cmake --build "$build_dir" --target share_posting_bench -j 6 >/dev/null
-"$build_dir/share_posting_bench" "$posts"
+"$build_dir/tests/share_posting_bench" "$posts"

@@ -3,8 +3,9 @@
 under a private X server and a private PulseAudio null sink:
 
 - time to first sound: from a d20's reveal on the page to the first audio on
-  the sink, median (and range) over --rolls rolls, 3D dice off so the roll
-  sound belongs to the reveal itself;
+  the sink, for the first roll after the popover shows (once per start with
+  dice sounds on, 1 + --starts of them) and over --rolls further rolls, median
+  and range, 3D dice off so the roll sound belongs to the reveal itself;
 - the page's memory after preloading the clip pools: the size of the decoded
   pools, and the private memory (and PSS) of the web process with the
   popover shown and dice sounds on (context made, clips loaded and decoded)
@@ -94,6 +95,13 @@ def prepared(ctx, dice_sounds):
     return driver
 
 
+def first_roll(ctx, driver):
+    """The first roll since the popover showed: ms from its reveal to its sound, or None."""
+    recording, clicked, revealed = roll_d20_and_listen(ctx, driver, after=3.0)
+    onset = recording.onset(clicked - 0.05, QUIET)
+    return None if onset is None else (onset - revealed) * 1000
+
+
 def spread(samples, index):
     values = [m[index] for m in samples]
     return max(values) - min(values)
@@ -112,15 +120,12 @@ def main():
     server = sound.SoundServer(logs)
     xstack.start()
     server.start()
-    delays, memory, missed, first = [], {True: [], False: []}, 0, None
+    delays, memory, missed, firsts = [], {True: [], False: []}, 0, []
     try:
         ctx = harness.Context("sounds-bench", binary, xstack, logs, sound=server)
         try:
             driver = prepared(ctx, True)
-            # The first roll after the popover shows waits for the audio output to start again.
-            recording, clicked, revealed = roll_d20_and_listen(ctx, driver, after=3.0)
-            onset = recording.onset(clicked - 0.05, QUIET)
-            first = None if onset is None else (onset - revealed) * 1000
+            firsts.append(first_roll(ctx, driver))
             for _ in range(options.rolls):
                 recording, clicked, revealed = roll_d20_and_listen(ctx, driver, after=1.5)
                 onset = recording.onset(clicked - 0.05, QUIET)
@@ -135,17 +140,22 @@ def main():
             for on in (False, True):
                 ctx = harness.Context("sounds-bench-memory", binary, xstack, logs, sound=server)
                 try:
-                    prepared(ctx, on)
+                    driver = prepared(ctx, on)
                     time.sleep(2.0)
                     memory[on].append(web_process_memory(binary))
+                    if on:
+                        firsts.append(first_roll(ctx, driver))
                 finally:
                     ctx.close()
     finally:
         server.stop()
         xstack.stop()
 
-    shown = "none within 3 s" if first is None else f"{first:.0f} ms"
-    print(f"first roll after the popover shows: sound {shown} after the reveal")
+    heard = [f for f in firsts if f is not None]
+    shown = (f"median {statistics.median(heard):.0f} ms after the reveal (min {min(heard):.0f}, max {max(heard):.0f})"
+             if heard else "none heard")
+    print(f"first roll after the popover shows, {len(firsts)} starts: sound {shown}; "
+          f"{len(firsts) - len(heard)} without sound within 3 s")
     if delays:
         print(f"time to first sound, {len(delays)} further d20 rolls: median {statistics.median(delays):.0f} ms after"
               f" the reveal (min {min(delays):.0f}, max {max(delays):.0f}); {missed} without sound within 1.5 s")

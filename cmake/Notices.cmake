@@ -69,7 +69,8 @@ add_custom_command(
   COMMENT "Gathering the native open-source notices"
   VERBATIM)
 
-if(BUILD_TESTING)
+# A sanitized build builds only the tests, not the program this checks.
+if(BUILD_TESTING AND NOT DICEWICK_SANITIZE)
   add_test(NAME notices.cover_shipped_packages
     COMMAND ${DICEWICK_NODE} ${PROJECT_SOURCE_DIR}/scripts/notices/check_notices.mjs
             --dist ${DICEWICK_UI_DIST}

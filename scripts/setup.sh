@@ -2,22 +2,24 @@
 # Installs what is missing (Debian packages, the page's npm packages), then
 # configures and builds Dicewick.
 #
-#   bash scripts/setup.sh [--test] [--build-dir DIR] [--no-build]
+#   bash scripts/setup.sh [--test] [--build-dir DIR] [--no-build] [--target NAME]...
 #
 # --test builds the test build (WebDriver automation allowed) into build-test/;
-# the default is the ordinary build in build/. Extra CMake settings can be
-# passed in DICEWICK_CMAKE_ARGS.
+# the default is the ordinary build in build/. --target builds only the targets
+# named. Extra CMake settings can be passed in DICEWICK_CMAKE_ARGS.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 test_build=0
 build_dir=""
 do_build=1
+targets=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --test) test_build=1 ;;
     --build-dir) build_dir="$2"; shift ;;
     --no-build) do_build=0 ;;
+    --target) targets+=(--target "$2"); shift ;;
     *) echo "setup.sh: unknown option $1" >&2; exit 2 ;;
   esac
   shift
@@ -99,5 +101,5 @@ cmake_args+=(${DICEWICK_CMAKE_ARGS:-})
 say "configuring $build_dir"
 cmake "${cmake_args[@]}" >/dev/null
 say "building"
-cmake --build "$build_dir" -j "$(nproc)"
+cmake --build "$build_dir" -j "$(nproc)" "${targets[@]}"
 say "built into $build_dir"

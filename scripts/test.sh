@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Installs what is missing, makes the test build and runs every suite: the
-# layer check of src/ (scripts/check_layers.py), the native tests (ctest), the page's unit tests (vitest), the page's browser
+# layer check of src/ (scripts/check_layers.py), the native tests (ctest), the
+# native tests again built with AddressSanitizer + UndefinedBehaviorSanitizer
+# (asan, in DIR-asan) and the cases that use threads built with
+# ThreadSanitizer (tsan, in DIR-tsan), the page's unit tests (vitest), the page's browser
 # tests (when ui/tests/browser exists), the end-to-end tests of the real
 # program and a bounded fuzzing run of every libFuzzer target (fuzz/run.sh,
 # DICEWICK_FUZZ_SECONDS per target, default 20). Ends with one line
 # "N passed, N failed, N skipped" over all suites and a non-zero exit code
 # when anything failed.
 #
-#   bash scripts/test.sh [--build-dir DIR] [--only layers|native|page|browser|e2e|fuzz]
+#   bash scripts/test.sh [--build-dir DIR] [--only layers|native|asan|tsan|page|browser|e2e|fuzz]
 set -uo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -58,6 +61,39 @@ summary_of() {
 
 wanted() { [ -z "$only" ] || [ "$only" = "$1" ]; }
 
+# Runs ctest in build folder `dir` (further arguments go to ctest) and counts
+# its cases as suite `suite`.
+run_ctest() {
+  local suite="$1" dir="$2"
+  shift 2
+  local log="$logs/$suite.log" code line all failed skipped
+  timeout 1200 ctest --test-dir "$dir" -j "$(nproc)" --output-on-failure --timeout 300 "$@" </dev/null 2>&1 | tee "$log"
+  code="${PIPESTATUS[0]}"
+  line="$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1)"
+  all="$(sed -nE 's/.*out of ([0-9]+).*/\1/p' <<<"$line")"
+  failed="$(sed -nE 's/.* ([0-9]+) tests failed out of.*/\1/p' <<<"$line")"
+  all="${all:-0}" failed="${failed:-0}"
+  skipped="$(grep -cE '\*\*\*Skipped|\*\*\*Not Run \(Disabled\)' "$log" || true)"
+  if grep -q 'No tests were found' "$log"; then all=0 failed=0; code=0; fi
+  count "$suite" $((all - failed - skipped)) "$failed" "$skipped" "$code"
+}
+
+# Builds only the test programs, with the sanitizers `kinds`, into build
+# folder `dir` (cmake/Sanitizers.cmake), then runs ctest there as suite `suite`.
+run_sanitized() {
+  local suite="$1" kinds="$2" dir="$3"
+  shift 3
+  echo "[test] setting up the $kinds build in $dir"
+  if ! DICEWICK_CMAKE_ARGS="${DICEWICK_CMAKE_ARGS:-} -DDICEWICK_SANITIZE=$kinds" bash "$root/scripts/setup.sh" \
+      --test --build-dir "$dir" --target dicewick_tests --target dicewick_gtk_tests \
+      --target dicewick_keyring_tests </dev/null; then
+    echo "[test] the $kinds build failed"
+    count "$suite" 0 1 0 1
+    return
+  fi
+  run_ctest "$suite" "$dir" "$@"
+}
+
 if wanted layers; then
   echo "[test] layer check of src/ (no include from a lower layer into a higher one)"
   log="$logs/layers.log"
@@ -67,27 +103,37 @@ if wanted layers; then
   count layers "$passed" "$failed" "$skipped" "$code"
 fi
 
-echo "[test] setting up the test build in $build_dir"
-if ! bash "$root/scripts/setup.sh" --test --build-dir "$build_dir" </dev/null; then
-  echo "[test] set-up or build failed"
-  count build 0 1 0 1
-  printf '%s\n' "${report[@]}"
-  echo "$total_passed passed, $total_failed failed, $total_skipped skipped"
-  exit 1
+# The sanitized suites make builds of their own.
+if [ "$only" != asan ] && [ "$only" != tsan ]; then
+  echo "[test] setting up the test build in $build_dir"
+  if ! bash "$root/scripts/setup.sh" --test --build-dir "$build_dir" </dev/null; then
+    echo "[test] set-up or build failed"
+    count build 0 1 0 1
+    printf '%s\n' "${report[@]}"
+    echo "$total_passed passed, $total_failed failed, $total_skipped skipped"
+    exit 1
+  fi
 fi
 
 if wanted native; then
   echo "[test] native tests (ctest)"
-  log="$logs/native.log"
-  timeout 1200 ctest --test-dir "$build_dir" -j "$(nproc)" --output-on-failure --timeout 300 </dev/null 2>&1 | tee "$log"
-  code="${PIPESTATUS[0]}"
-  line="$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1)"
-  all="$(sed -nE 's/.*out of ([0-9]+).*/\1/p' <<<"$line")"
-  failed="$(sed -nE 's/.* ([0-9]+) tests failed out of.*/\1/p' <<<"$line")"
-  all="${all:-0}" failed="${failed:-0}"
-  skipped="$(grep -cE '\*\*\*Skipped|\*\*\*Not Run \(Disabled\)' "$log" || true)"
-  if grep -q 'No tests were found' "$log"; then all=0 failed=0; code=0; fi
-  count native $((all - failed - skipped)) "$failed" "$skipped" "$code"
+  run_ctest native "$build_dir"
+fi
+
+if wanted asan; then
+  echo "[test] native tests built with AddressSanitizer + UndefinedBehaviorSanitizer"
+  run_sanitized asan address,undefined "$build_dir-asan"
+fi
+
+# The cases that run work on other threads: the sharing worker, the command
+# pool (GLib's and the fake loop's threads), the picker watchdogs, the updater,
+# the single-instance server and the start-up thread.
+tsan_cases='^(GtkEventLoop|FakeEventLoopTest|CommandTableTest|DispatchTest|ProgramCommandsTest|SharingTest|ShareCommands'
+tsan_cases+='|HttpsPosting|HttpsProxy|WebhookPoster|PickerGuard|UpdaterTest|UpdaterConfigTest|UpdateCommandsTest|HttpsUpdatesTest'
+tsan_cases+='|UnixSingleInstance|LargeStackThreadTest|StartupTest)\.'
+if wanted tsan; then
+  echo "[test] the cases that use threads, built with ThreadSanitizer"
+  run_sanitized tsan thread "$build_dir-tsan" -R "$tsan_cases"
 fi
 
 if wanted page && [ -f "$root/ui/package.json" ]; then

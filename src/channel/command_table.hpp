@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/result.hpp"
+#include "channel/task_gate.hpp"
 #include "platform/call.hpp"
 #include "platform/event_loop.hpp"
 
@@ -76,10 +77,11 @@ class CommandTable {
 // names are not handled (false); the channel then rejects the call with
 // "Command <name> not found". A main command answers before this returns (one
 // that forgot is answered with an error rather than left hanging); a task
-// command moves to the loop's pool and this returns at once.
+// command moves to the loop's pool and this returns at once. A task runs
+// only while `gate` is open, and the gate counts it until it has ended.
 template <class Handle>
-bool dispatch_command(Handle& handle, platform::EventLoop& loop, const CommandTable<Handle>& table,
-                      platform::Call call) {
+bool dispatch_command(Handle& handle, platform::EventLoop& loop, const std::shared_ptr<TaskGate>& gate,
+                      const CommandTable<Handle>& table, platform::Call call) {
   const auto* entry = table.find(call.name);
   if (!entry) return false;
   if (entry->runs == Runs::Main) {
@@ -91,7 +93,11 @@ bool dispatch_command(Handle& handle, platform::EventLoop& loop, const CommandTa
   }
   auto moved = std::make_shared<platform::Call>(std::move(call));
   auto run = entry->run;
-  loop.run_blocking([&handle, moved, run] { run(handle, *moved); });
+  loop.run_blocking([&handle, gate, moved, run] {
+    // Once the gate has closed the handle is being torn down: the call is
+    // dropped unanswered.
+    if (auto pass = gate->enter()) run(handle, *moved);
+  });
   return true;
 }
 

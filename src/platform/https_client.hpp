@@ -35,6 +35,9 @@ class HttpsClient {
   virtual ~HttpsClient() = default;
   // May be called from several threads at once.
   virtual std::optional<HttpsAnswer> post(const HttpsPost& request) = 0;
+  // For the end of the program: every post under way ends at once and every
+  // later one fails at once, as transport failures. From any thread.
+  virtual void shut_down() = 0;
 };
 
 }  // namespace dicewick::platform

@@ -27,7 +27,12 @@ class UpdateTransport {
   // A status outside 200 to 299 is the error
   // "Download request failed with status: <status>".
   virtual Status get(const std::string& url, const TransferLimits& limits, const BodySink& sink) = 0;
+  // For the end of the program: the transfer under way ends at once with
+  // kTransferStopped, and so does every later one. From any thread.
+  virtual void shut_down() = 0;
 };
+
+inline constexpr const char* kTransferStopped = "the transfer was stopped: the program is ending";
 
 std::string status_failure_text(long status);
 

@@ -41,6 +41,10 @@ class Updater {
   // Starts the installed program in place of this process, with the same
   // arguments, at once. Returns only when that failed.
   virtual Status restart_now() = 0;
+  // For the end of the program: checks and downloads under way fail at once,
+  // and so do later ones. An install that has its package is not cut short:
+  // replacing the program file is one rename. From any thread.
+  virtual void shut_down() = 0;
 };
 
 }  // namespace dicewick::platform

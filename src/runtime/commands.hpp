@@ -13,7 +13,7 @@ namespace dicewick::runtime {
 
 // Routes one call of the page to its command (see channel::dispatch_command).
 inline bool dispatch_command(App& app, const CommandTable& table, platform::Call call) {
-  return channel::dispatch_command(app, app.desktop.loop(), table, std::move(call));
+  return channel::dispatch_command(app, app.desktop.loop(), app.tasks, table, std::move(call));
 }
 
 }  // namespace dicewick::runtime

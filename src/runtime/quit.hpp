@@ -12,4 +12,10 @@ void end_process(int code);
 // the request cannot be delivered, ends the process with 0 through `end`.
 void quit_application(App& app, const std::function<void(int)>& end = end_process);
 
+// The end of the program, before anything is torn down: posts, checks and
+// downloads under way fail at once, and the commands still running on the
+// loop's pool are waited for (they end as soon as their network call has);
+// commands queued behind them never start.
+void end_background_work(App& app);
+
 }  // namespace dicewick::runtime

@@ -2,11 +2,14 @@
 certificate authority made for the test, a server certificate for Discord's
 two webhook hosts, every request recorded, and scripted answers. The program
 of a test build is pointed at it through DICEWICK_TEST_DISCORD_PORT and
-DICEWICK_TEST_DISCORD_CA (see env())."""
+DICEWICK_TEST_DISCORD_CA (see env()). SilentServer stands in for a server
+that takes the connection and then says nothing."""
 
+import contextlib
 import http.server
 import os
 import shutil
+import socket
 import ssl
 import subprocess
 import tempfile
@@ -82,4 +85,58 @@ class DiscordStandIn:
     def close(self):
         self.server.shutdown()
         self.server.server_close()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
+def forget_link():
+    """The run's keyring is shared by every case: leave no link behind."""
+    subprocess.run(["secret-tool", "clear", "service", "app.dicewick.desktop", "key", "discord-webhook"],
+                   capture_output=True, timeout=10)
+
+
+class SilentServer:
+    """A listener on 127.0.0.1 that takes every connection and never says a
+    word (not even the TLS handshake), as a server that hangs would. The
+    certificates beside it are only there for the program's trust setting."""
+
+    def __init__(self):
+        self.folder = tempfile.mkdtemp(prefix="dicewick-silent-")
+        make_certificates(self.folder)
+        self.ca = os.path.join(self.folder, "ca.pem")
+        self.listener = socket.create_server(("127.0.0.1", 0))
+        self.port = self.listener.getsockname()[1]
+        self.held = []
+        self.lock = threading.Lock()
+        self.thread = threading.Thread(target=self._accept, daemon=True)
+        self.thread.start()
+
+    def _accept(self):
+        while True:
+            try:
+                connection, _ = self.listener.accept()
+            except OSError:
+                return
+            with self.lock:
+                self.held.append(connection)
+
+    def connections(self):
+        with self.lock:
+            return len(self.held)
+
+    def discord_env(self):
+        return {"DICEWICK_TEST_DISCORD_PORT": str(self.port), "DICEWICK_TEST_DISCORD_CA": self.ca}
+
+    def update_env(self):
+        return {"DICEWICK_TEST_UPDATE_ENDPOINT": f"https://127.0.0.1:{self.port}/updates/latest.json",
+                "DICEWICK_TEST_UPDATE_CA": self.ca}
+
+    def close(self):
+        # shutdown wakes the accepting thread; close alone may not.
+        with contextlib.suppress(OSError):
+            self.listener.shutdown(socket.SHUT_RDWR)
+        self.listener.close()
+        with self.lock:
+            for connection in self.held:
+                connection.close()
+            self.held = []
         shutil.rmtree(self.folder, ignore_errors=True)

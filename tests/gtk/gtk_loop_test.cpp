@@ -62,8 +62,8 @@ TEST(GtkEventLoop, CancelledTimerNeverRuns) {
 TEST(GtkEventLoop, TimerCancelledAfterItFiredChangesNothing) {
   GtkEventLoop loop;
   int runs = 0;
+  TimerId first = 0;  // outlives the start-up work that sets it: the timers read it later
   loop.run([&] {
-    TimerId first = 0;
     first = loop.schedule(0ms, [&] {
       ++runs;
       loop.cancel(first);  // from inside its own run

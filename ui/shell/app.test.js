@@ -375,6 +375,15 @@ describe('native events', () => {
     expect(c.log).toEqual([])
   })
 
+  it('lets go of the focused control when the popover hides, so the next opening tabs from the start', async () => {
+    const c = await start()
+    const control = c.wrapper.find('[aria-label="Roll d20"]').element
+    control.focus()
+    expect(document.activeElement).toBe(control)
+    c.fake.emit('popover-visibility', false)
+    expect(document.activeElement).toBe(document.body)
+  })
+
   it('starts the 3D engine when the popover is first shown with 3D on, not before', async () => {
     const c = await start({ answers: { load_state: storedState({ threeD: true }) } })
     c.fake.emit('popover-visibility', false)
@@ -596,7 +605,10 @@ describe('header, keyboard and the 3D scene', () => {
 
   it('Escape hides the popover unless a component has used the key', async () => {
     const c = await start({ answers: { hide_popover: rejects('no window') } })
-    document.body.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }))
+    const hiding = new KeyboardEvent('keydown', { key: 'Escape', bubbles: true, cancelable: true })
+    document.body.dispatchEvent(hiding)
+    // Taken as used, so that the web view does not hand it on to the hidden window.
+    expect(hiding.defaultPrevented).toBe(true)
     const used = new KeyboardEvent('keydown', { key: 'Escape', bubbles: true, cancelable: true })
     used.preventDefault()
     document.body.dispatchEvent(used)

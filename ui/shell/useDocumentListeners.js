@@ -13,6 +13,10 @@ export function useDocumentListeners() {
 
   function onEscape(event) {
     if (event.key !== 'Escape' || event.defaultPrevented) return
+    // Used: WebKitGTK hands a key the page leaves unused back to GTK, which drops it once the
+    // window is hidden, and the web view then gives GTK the next key press instead of the page
+    // (the first Tab of the next opening would be lost).
+    event.preventDefault()
     hidePopover().catch(() => {})
   }
 

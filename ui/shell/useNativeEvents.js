@@ -31,6 +31,8 @@ export function useNativeEvents({ pending, throwController, cues }) {
     if (typeof visible !== 'boolean') return
     cues.setVisible(visible)
     if (!visible) {
+      // Each opening starts the tab order afresh: the first Tab reaches the first control.
+      if (document.activeElement && document.activeElement !== document.body) document.activeElement.blur?.()
       closePicker()
       appearance.clearPreviews()
       session.linkNotUnderstood = false

@@ -156,6 +156,11 @@ export function createSoundPlayer({
       waiting = []
       return
     }
+    waitFor(ctx, resumed)
+  }
+
+  // The waiting sounds play once this resume request is answered, however late.
+  function waitFor(ctx, resumed) {
     resuming = resumed
     const answered = () => {
       if (resuming === resumed) resuming = null
@@ -196,11 +201,15 @@ export function createSoundPlayer({
       keepState()
     }
     timer = setTimer(settle, s.settleMs)
+    let answer
     try {
-      Promise.resolve(ctx[kind]()).then(settle, settle)
+      answer = Promise.resolve(ctx[kind]())
     } catch {
       settle()
+      return
     }
+    answer.then(settle, settle)
+    if (kind === 'resume') waitFor(ctx, answer)
   }
 
   function stopAll() {
@@ -266,6 +275,10 @@ export function createSoundPlayer({
       const ctx = audioContext()
       if (!ctx) return
       preloaded = true
+      // The web view starts its audio output only when the context first runs, and the sound
+      // played while it starts is late or lost: start it now, on the popover's show, not at the
+      // first roll. Hidden, the context is suspended again.
+      keepState()
       let clips
       try {
         clips = await loadClips()

@@ -242,9 +242,38 @@ describe('the context', () => {
 
   it('does not spin when a resume answers without starting the context', async () => {
     const { player, ctx } = await suspended('no-effect')
+    const before = ctx.requests.length
     player.resume()
     await vi.advanceTimersByTimeAsync(100)
-    expect(ctx.requests).toHaveLength(1)
+    expect(ctx.requests).toHaveLength(before + 1)
+  })
+
+  it('starts a suspended context when it preloads on a shown popover, so the first roll plays at once', async () => {
+    const { player, ctx } = await suspended('run')
+    expect([ctx.requests.map((r) => r.kind), ctx.state]).toEqual([['resume'], 'running'])
+    player.roll()
+    expect(ctx.sources()).toHaveLength(2)
+  })
+
+  it('leaves the context suspended when it preloads while hidden, and starts it on the next show', async () => {
+    const ctx = createFakeAudioContext({ state: 'suspended' })
+    const player = createSoundPlayer({ createContext: () => ctx, loadClips: async () => clips() })
+    player.suspend()
+    await player.preload()
+    expect(ctx.requests).toEqual([])
+    player.resume()
+    await vi.advanceTimersByTimeAsync(0)
+    expect([ctx.requests.map((r) => r.kind), ctx.state]).toEqual([['resume'], 'running'])
+  })
+
+  it('lets the sounds of a roll wait on the resume asked at preload rather than asking again', async () => {
+    const { player, ctx } = await suspended('hang')
+    player.roll()
+    player.natural('twenty')
+    expect(ctx.requests.map((r) => r.kind)).toEqual(['resume'])
+    ctx.requests[0].resolve()
+    await vi.advanceTimersByTimeAsync(0)
+    expect(ctx.sources()).toHaveLength(5)
   })
 
   it('asks again inside a gesture while an earlier resume still waits', async () => {

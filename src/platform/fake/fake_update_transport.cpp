@@ -12,11 +12,17 @@ std::vector<std::string> FakeUpdateTransport::requests() const {
   return requests_;
 }
 
+void FakeUpdateTransport::shut_down() {
+  std::lock_guard lock(mutex_);
+  shut_down_ = true;
+}
+
 Status FakeUpdateTransport::get(const std::string& url, const TransferLimits& limits, const BodySink& sink) {
   Response response;
   {
     std::lock_guard lock(mutex_);
     requests_.push_back(url);
+    if (shut_down_) return make_error(kTransferStopped);
     auto it = responses_.find(url);
     if (it == responses_.end()) return make_error(status_failure_text(404));
     response = it->second;

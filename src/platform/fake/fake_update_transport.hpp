@@ -24,11 +24,14 @@ class FakeUpdateTransport final : public UpdateTransport {
   std::vector<std::string> requests() const;
 
   Status get(const std::string& url, const TransferLimits& limits, const BodySink& sink) override;
+  // Later transfers fail with kTransferStopped.
+  void shut_down() override;
 
  private:
   mutable std::mutex mutex_;
   std::map<std::string, Response> responses_;
   std::vector<std::string> requests_;
+  bool shut_down_ = false;
 };
 
 }  // namespace dicewick::platform::fake

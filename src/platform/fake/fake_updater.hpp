@@ -1,7 +1,8 @@
 #pragma once
 // An updater service in memory: answers checks from a queue, records what
-// it was asked to check, install and restart, and can hold an install until
-// the test lets it go.
+// it was asked to check, install and restart, and can hold a check until the
+// test lets it go or the service is shut down, and an install until the
+// test lets it go.
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -16,8 +17,11 @@ namespace dicewick::platform::fake {
 class FakeUpdater final : public Updater {
  public:
   Result<std::optional<AvailableUpdate>> check(const UpdateRequest& request) override {
-    std::lock_guard lock(mutex);
+    std::unique_lock lock(mutex);
     requests.push_back(request);
+    changed.notify_all();
+    changed.wait(lock, [this] { return !hold_check || shut_down_calls > 0; });
+    if (shut_down_calls > 0) return make_error("shut down");
     if (answers.empty()) return make_error("no answer queued");
     auto answer = answers.front();
     answers.pop_front();
@@ -35,6 +39,13 @@ class FakeUpdater final : public Updater {
     std::lock_guard lock(mutex);
     ++restarts;
     return make_error("not restarted in a test");
+  }
+  void shut_down() override {
+    {
+      std::lock_guard lock(mutex);
+      ++shut_down_calls;
+    }
+    changed.notify_all();
   }
 
   // Queues the answer of the next check.
@@ -57,6 +68,17 @@ class FakeUpdater final : public Updater {
     }
     changed.notify_all();
   }
+  void release_check() {
+    {
+      std::lock_guard lock(mutex);
+      hold_check = false;
+    }
+    changed.notify_all();
+  }
+  void wait_for_checks(std::size_t count) {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return requests.size() >= count; });
+  }
   void wait_for_install() {
     std::unique_lock lock(mutex);
     changed.wait(lock, [this] { return install_started; });
@@ -68,9 +90,11 @@ class FakeUpdater final : public Updater {
   std::vector<UpdateRequest> requests;
   std::vector<AvailableUpdate> installs;
   Status install_result;
+  bool hold_check = false;
   bool hold_install = false;
   bool install_started = false;
   int restarts = 0;
+  int shut_down_calls = 0;
 };
 
 }  // namespace dicewick::platform::fake

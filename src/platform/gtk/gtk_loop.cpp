@@ -2,21 +2,51 @@
 
 #include <memory>
 
+#if defined(__SANITIZE_THREAD__)
+#define DICEWICK_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define DICEWICK_TSAN 1
+#endif
+#endif
+#ifdef DICEWICK_TSAN
+#include <sanitizer/tsan_interface.h>
+#endif
+
 namespace dicewick::platform::gtk {
 
 namespace {
 
 using Work = std::function<void()>;
 
+// GLib's queues and main context lock with futexes, which ThreadSanitizer does not see: each
+// hand-over of work to another thread through them is told to it, so that only a race in the
+// work itself is reported.
+void hand_over(Work* work) {
+#ifdef DICEWICK_TSAN
+  __tsan_release(work);
+#else
+  (void)work;
+#endif
+}
+
+Work* take_over(gpointer data) {
+  auto* work = static_cast<Work*>(data);
+#ifdef DICEWICK_TSAN
+  __tsan_acquire(work);
+#endif
+  return work;
+}
+
 gboolean run_once(gpointer data) {
-  (*static_cast<Work*>(data))();
+  (*take_over(data))();
   return G_SOURCE_REMOVE;
 }
 
-void delete_work(gpointer data) { delete static_cast<Work*>(data); }
+void delete_work(gpointer data) { delete take_over(data); }
 
 void run_pool_work(gpointer data, gpointer) {
-  std::unique_ptr<Work> work(static_cast<Work*>(data));
+  std::unique_ptr<Work> work(take_over(data));
   (*work)();
 }
 
@@ -47,7 +77,9 @@ bool GtkEventLoop::run_on_main(std::function<void()> work) {
   // posted work never runs inside its caller.
   GSource* source = g_idle_source_new();
   g_source_set_priority(source, G_PRIORITY_DEFAULT);
-  g_source_set_callback(source, run_once, new Work(std::move(work)), delete_work);
+  auto* posted = new Work(std::move(work));
+  hand_over(posted);
+  g_source_set_callback(source, run_once, posted, delete_work);
   g_source_attach(source, nullptr);
   g_source_unref(source);
   return true;
@@ -89,7 +121,9 @@ void GtkEventLoop::cancel(TimerId timer) {
 void GtkEventLoop::run_blocking(std::function<void()> work) {
   // A push that cannot start a new thread still queues the work for the
   // pool's running threads.
-  g_thread_pool_push(pool_, new Work(std::move(work)), nullptr);
+  auto* pushed = new Work(std::move(work));
+  hand_over(pushed);
+  g_thread_pool_push(pool_, pushed, nullptr);
 }
 
 bool GtkEventLoop::request_exit(int code) {

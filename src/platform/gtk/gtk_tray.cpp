@@ -172,7 +172,9 @@ Status StatusIconTray::create_icon(TrayIconOptions icon_options) {
   }
   g_list_free(children);
 
-  gtk_status_icon_set_name(icon->status_icon, icon->id.c_str());
+  // No gtk_status_icon_set_name: the icon's window is docked already, and naming it unrealizes
+  // and docks it again, which leaves GDK thawing the new window's updates without their freeze
+  // (a Gdk-CRITICAL at every start). The window's class name is the program's, set at start.
   gtk_status_icon_set_title(icon->status_icon, icon->icon_options.tooltip.c_str());
   gtk_status_icon_set_tooltip_text(icon->status_icon, icon->icon_options.tooltip.c_str());
   g_signal_connect(icon->status_icon, "button-press-event", G_CALLBACK(on_button), icon.get());

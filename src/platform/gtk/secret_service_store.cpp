@@ -83,6 +83,11 @@ class BoundedCall {
     g_source_unref(limit_);
     g_source_destroy(give_up_);
     g_source_unref(give_up_);
+    // The dropped connection ends its signal subscriptions with a release
+    // posted to this context (GDBus frees their data only when it runs): run
+    // what is ready, never waiting, before the context goes.
+    while (g_main_context_iteration(context_, FALSE)) {
+    }
     if (result_ != nullptr) g_object_unref(result_);
     g_main_context_pop_thread_default(context_);
     g_object_unref(cancellable_);

@@ -69,15 +69,16 @@ bool is_numeric_address(const std::string& host) {
   return host.size() > 2 && host.front() == '[' && host.back() == ']';
 }
 
-// Runs the resolver on a thread of its own and waits for it at most `limit`.
-// A resolver that is still busy then is left to finish on its own; its
-// result is dropped.
+// Runs the resolver on a thread of its own and waits for it at most `limit`,
+// or until the client is shut down. A resolver that is still busy then is
+// left to finish on its own; its result is dropped.
 std::vector<std::string> resolve_within(const Resolver& resolver, const std::string& host,
-                                        std::chrono::milliseconds limit) {
+                                        std::chrono::milliseconds limit, TransferStop& stop) {
   struct Shared {
     std::mutex mutex;
     std::condition_variable done_cv;
     bool done = false;
+    bool stopped = false;
     std::vector<std::string> addresses;
   };
   auto shared = std::make_shared<Shared>();
@@ -92,8 +93,14 @@ std::vector<std::string> resolve_within(const Resolver& resolver, const std::str
   } catch (const std::system_error&) {
     return {};
   }
+  const auto watch = stop.on_stop([shared] {
+    std::lock_guard lock(shared->mutex);
+    shared->stopped = true;
+    shared->done_cv.notify_all();
+  });
   std::unique_lock lock(shared->mutex);
-  if (!shared->done_cv.wait_for(lock, limit, [&] { return shared->done; })) return {};
+  if (!shared->done_cv.wait_for(lock, limit, [&] { return shared->done || shared->stopped; })) return {};
+  if (shared->stopped) return {};
   return std::move(shared->addresses);
 }
 
@@ -204,6 +211,8 @@ CurlHttpsClient::CurlHttpsClient(HttpsLimits limits, Resolver resolver)
 void CurlHttpsClient::prepare_handle(CURL*) const {}
 
 std::optional<HttpsAnswer> CurlHttpsClient::post(const HttpsPost& request) {
+  // Shut down: not even a name look-up.
+  if (stop_.stopped()) return std::nullopt;
   const auto started = Clock::now();
   const auto target = parse_target(request.url);
   if (!target) return std::nullopt;
@@ -213,7 +222,7 @@ std::optional<HttpsAnswer> CurlHttpsClient::post(const HttpsPost& request) {
   const bool proxied = takes_environment_proxy() && environment_names_proxy();
   CurlPtr<curl_slist> resolved;
   if (!proxied && !is_numeric_address(target->host)) {
-    const auto addresses = resolve_within(resolver_, target->host, limits_.resolve);
+    const auto addresses = resolve_within(resolver_, target->host, limits_.resolve, stop_);
     if (addresses.empty()) return std::nullopt;
     resolved.reset(curl_slist_append(nullptr, resolve_entry(*target, addresses).c_str()));
     if (!resolved) return std::nullopt;
@@ -266,7 +275,7 @@ std::optional<HttpsAnswer> CurlHttpsClient::post(const HttpsPost& request) {
   if (resolved) curl_easy_setopt(h, CURLOPT_RESOLVE, resolved.get());
   prepare_handle(h);
 
-  const CURLcode code = curl_easy_perform(h);
+  const CURLcode code = stop_.perform(h);
   // A complete head is the answer, however the transfer ended after it.
   (void)code;
   if (!head.complete) return std::nullopt;

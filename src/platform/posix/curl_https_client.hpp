@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/https_client.hpp"
+#include "platform/posix/transfer_stop.hpp"
 
 namespace dicewick::platform::posix {
 
@@ -34,6 +35,7 @@ class CurlHttpsClient : public HttpsClient {
  public:
   explicit CurlHttpsClient(HttpsLimits limits = {}, Resolver resolver = system_resolver);
   std::optional<HttpsAnswer> post(const HttpsPost& request) override;
+  void shut_down() override { stop_.stop(); }
 
  protected:
   // Called on each new handle after the client's own settings. The program's
@@ -47,6 +49,7 @@ class CurlHttpsClient : public HttpsClient {
  private:
   HttpsLimits limits_;
   Resolver resolver_;
+  TransferStop stop_;
 };
 
 }  // namespace dicewick::platform::posix

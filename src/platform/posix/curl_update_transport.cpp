@@ -91,7 +91,8 @@ Status CurlUpdateTransport::get(const std::string& url, const TransferLimits& li
                      return on_body(data, size, count, guard.transfer);
                    });
 
-  const CURLcode code = curl_easy_perform(curl);
+  const CURLcode code = stop_.perform(curl);
+  if (code == CURLE_ABORTED_BY_CALLBACK && stop_.stopped()) return make_error(kTransferStopped);
   if (transfer.failure) return *transfer.failure;
   if (code == CURLE_FILESIZE_EXCEEDED) {
     return make_error("the download is larger than " + std::to_string(limits.max_bytes) + " bytes");

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/posix/transfer_stop.hpp"
 #include "platform/update_transport.hpp"
 
 namespace dicewick::platform::posix {
@@ -19,9 +20,11 @@ class CurlUpdateTransport final : public UpdateTransport {
  public:
   explicit CurlUpdateTransport(CurlTransportOptions options);
   Status get(const std::string& url, const TransferLimits& limits, const BodySink& sink) override;
+  void shut_down() override { stop_.stop(); }
 
  private:
   CurlTransportOptions options_;
+  TransferStop stop_;
 };
 
 }  // namespace dicewick::platform::posix

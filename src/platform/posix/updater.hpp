@@ -42,6 +42,7 @@ class PosixUpdater final : public Updater {
   Status download_and_install(const AvailableUpdate& update) override;
 
   Status restart_now() override;
+  void shut_down() override { transport_->shut_down(); }
 
  private:
   std::shared_ptr<UpdateTransport> transport_;

@@ -1,9 +1,10 @@
 """Start-up, tray, second start, the embedded page and its command channel."""
 
+import re
 import time
 
-from harness import (INVOKE, CaseFailure, LocalSite, WebDriver, case, click_menu_item, open_tray_menu,
-                     page_session, popover_windows, start_and_wait_for_icon, wait_until)
+from harness import (INVOKE, CaseFailure, LocalSite, WebDriver, case, click_menu_item, open_popover, open_tray_menu,
+                     page_session, popover_windows, quit_from_tray, start_and_wait_for_icon, wait_until)
 
 PAGE_ORIGIN = "dicewick-app://localhost"
 
@@ -18,6 +19,25 @@ def starts_hidden_with_tray_icon(ctx):
     shown = ctx.x.visible_windows()
     assert shown == [], f"no window should be visible at start, found {shown}"
     assert program.running()
+
+
+# What GLib's logging prints for a fault GTK, GDK or GLib found in how they are used.
+TOOLKIT_COMPLAINT = re.compile(r"\b(?:Gdk|Gtk|GLib(?:-\w+)?)-(?:CRITICAL|WARNING)\b")
+
+
+@case("normal-start-prints-no-toolkit-warning")
+def normal_start_prints_no_toolkit_warning(ctx):
+    """A start, the popover opened and hidden by the icon, and a quit from the tray menu
+    leave nothing from GTK, GDK or GLib on the program's output."""
+    program = start_and_wait_for_icon(ctx)
+    open_popover(ctx)
+    icon = ctx.x.tray_icons()[0]
+    ctx.x.xdotool("mousemove", icon["x"] + icon["width"] // 2, icon["y"] + icon["height"] // 2, "click", "1")
+    wait_until(lambda: not popover_windows(ctx), 10, "the popover to hide after a click on the icon")
+    quit_from_tray(ctx)
+    assert program.wait(15) == 0
+    complaints = [line for line in program.log().splitlines() if TOOLKIT_COMPLAINT.search(line)]
+    assert not complaints, "the toolkit complained:\n" + "\n".join(complaints)
 
 
 @case("tray-menu-quit-exits-zero")

@@ -233,6 +233,45 @@ def shown_without_a_click(ctx):
     stays_hidden(ctx, "a click on the other window")
 
 
+# Where the keyboard focus is in the page: "first" when it is on the first control in the tab
+# order, else the focused element's tag and label (or "none" for the page itself).
+FOCUS_IN_PAGE = """
+const tabbable = [...document.querySelectorAll('button, a[href], input, select, textarea, [tabindex]')]
+  .filter(e => e.tabIndex >= 0 && !e.disabled && e.getClientRects().length > 0);
+const active = document.activeElement;
+if (!active || active === document.body) return 'none';
+if (active === tabbable[0]) return 'first';
+return active.tagName + ' ' + (active.getAttribute('aria-label') || active.textContent.trim().slice(0, 30));
+"""
+
+
+def first_tab_reaches_the_first_control(ctx, driver, window, how):
+    wait_until(lambda: focused_window(ctx) == window["id"], 5, f"the popover opened by {how} to have the focus")
+    ctx.x.xdotool("key", "Tab")
+    try:
+        wait_until(lambda: driver.script(FOCUS_IN_PAGE) == "first", 5, "the first Tab to reach the first control")
+    except CaseFailure:
+        raise CaseFailure(f"opened by {how}, the first Tab left the focus on {driver.script(FOCUS_IN_PAGE)}")
+
+
+@case("popover-first-tab-reaches-the-page-s-first-control")
+def first_tab_reaches_first_control(ctx):
+    """Each opening, by the icon or by the shortcut, starts the page's tab order afresh, also after
+    the page itself hid the popover on Escape."""
+    driver = page_session(ctx)
+    icon = ctx.wait_for_icon()
+    left_click(ctx, icon)  # the session showed it: this hides it
+    stays_hidden(ctx, "a click on the icon", settle=0.4)
+    left_click(ctx, icon)
+    first_tab_reaches_the_first_control(ctx, driver, wait_shown(ctx, "the popover after a click"), "the icon")
+    ctx.x.xdotool("key", "Tab", "key", "Tab")
+    wait_until(lambda: driver.script(FOCUS_IN_PAGE) not in ("first", "none"), 5, "the focus to move on")
+    ctx.x.xdotool("key", "Escape")
+    stays_hidden(ctx, "Escape", settle=0.4)
+    ctx.x.xdotool("key", "alt+shift+d")
+    first_tab_reaches_the_first_control(ctx, driver, wait_shown(ctx, "the popover after the shortcut"), "the shortcut")
+
+
 @case("popover-main-shortcut-closes-it-for-good")
 def main_shortcut_closes(ctx):
     """The shortcut's key grab takes the keyboard from the open popover for a

@@ -12,7 +12,7 @@ import signal
 import subprocess
 import time
 
-from discord_standin import DiscordStandIn
+from discord_standin import DiscordStandIn, forget_link
 from harness import INVOKE, CaseFailure, case, centre, click, open_popover, page_session, popover, settled_roll, wait_until
 
 SHARE_SWITCH = 'button[role="switch"][aria-label="Share rolls to Discord"]'
@@ -43,12 +43,6 @@ def holds(path, secret):
             return secret.encode() in f.read()
     except OSError:
         return False
-
-
-def forget_link():
-    """The run's keyring is shared by every case: leave no link behind."""
-    subprocess.run(["secret-tool", "clear", "service", "app.dicewick.desktop", "key", "discord-webhook"],
-                   capture_output=True, timeout=10)
 
 
 def stop_keyring(ctx):

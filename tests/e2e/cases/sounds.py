@@ -108,15 +108,6 @@ def roll_d20_and_listen(ctx, driver, after=1.5, accept=lambda total: 1 <= total 
     return recording, clicked, revealed
 
 
-def warm_up(ctx, driver):
-    """One roll whose sound is not judged. WebKitGTK starts its audio output only after the
-    first gesture, which under Xvfb and PulseAudio takes 0.6 s to several seconds and now and
-    then swallows that first sound whole; the rolls after it are heard within tens of ms."""
-    recording, clicked, _ = roll_d20_and_listen(ctx, driver, after=3.0)  # any 2 s sound has ended
-    onset = recording.onset(clicked - 0.05, QUIET)
-    print(f"[sounds] warm-up d20: {'heard' if onset is not None else 'not heard'}")
-
-
 @case("sounds-d20-heard-at-reveal-and-silent-with-dice-sounds-off")
 def d20_heard_then_silent(ctx):
     listening(ctx)
@@ -126,13 +117,13 @@ def d20_heard_then_silent(ctx):
     driver = restart(ctx, driver)
     popover_with_sounds(ctx, driver)
 
-    warm_up(ctx, driver)
+    # The first roll since the popover opened: the audio output started with the show.
     recording, clicked, revealed = roll_d20_and_listen(ctx, driver, after=1.5)
     onset = recording.onset(clicked - 0.05, QUIET)
     if onset is None:
-        raise CaseFailure("nothing was heard on the sink after the d20 was rolled")
+        raise CaseFailure("nothing was heard on the sink after the first d20 was rolled")
     delay, peak = onset - revealed, recording.peak(onset, onset + 1)
-    print(f"[sounds] d20: sound {delay * 1000:.0f} ms after the reveal, peak {peak:.3f}")
+    print(f"[sounds] first d20: sound {delay * 1000:.0f} ms after the reveal, peak {peak:.3f}")
     assert -0.1 <= delay <= 1.0, f"the sound began {delay:+.3f} s from the reveal"
     assert peak > 0.05, f"the roll sound reached only a peak of {peak:.3f}"
 
@@ -155,10 +146,9 @@ def custom_natural_twenty(ctx):
     driver = restart(ctx, driver)
     popover_with_sounds(ctx, driver)
 
-    # Forced from the warm-up on: the page's first block of words is read by that roll.
+    # Forced before the first roll: the page's first block of words is read by that roll.
     assert driver.script(FORCE_HIGHEST, True, 20) is True
     try:
-        warm_up(ctx, driver)
         recording, clicked, revealed = roll_d20_and_listen(ctx, driver, after=2.6, accept=lambda total: total == 20)
     finally:
         driver.script(FORCE_HIGHEST, False, 20)

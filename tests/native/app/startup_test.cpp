@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <future>
+#include <mutex>
+#include <thread>
 
 #include <pthread.h>
 #include <unistd.h>
@@ -15,6 +18,7 @@
 #include "links/links_state.hpp"
 #include "persist/persist_state.hpp"
 #include "platform/fake/fake_framework.hpp"
+#include "platform/fake/fake_updater.hpp"
 #include "share/sharing.hpp"
 #include "shell/favorite_shortcuts/state.hpp"
 #include "shell/pending/state.hpp"
@@ -229,6 +233,120 @@ TEST_F(StartupTest, QuitEndsTheLoopWithTheExitEventLast) {
   EXPECT_EQ(builder.run_events, (std::vector<platform::RunEvent>{platform::RunEvent::ExitRequested,
                                                                  platform::RunEvent::Exit}));
   EXPECT_EQ(builder.desktop.fake_loop().exit_requests(), 1);
+}
+
+// A command's answer, from whichever thread gives it.
+class Answered {
+ public:
+  std::shared_ptr<platform::Responder> responder() {
+    return std::make_shared<platform::Responder>([this](platform::Answer answer) {
+      std::lock_guard lock(mutex_);
+      answer_ = std::move(answer);
+    });
+  }
+  std::optional<platform::Answer> answer() const {
+    std::lock_guard lock(mutex_);
+    return answer_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::optional<platform::Answer> answer_;
+};
+
+struct BackgroundCase {
+  const char* name;
+  bool sharing_on;  // Share switched on first
+  const char* command;
+  Json args;
+  bool checks_for_updates;  // the call under way is the updater's, not a post
+  std::string answer;
+};
+
+// Quit while a command's network call is under way: the fakes hold the call
+// until they are shut down. Start-up may tear down the application only once
+// the network has been shut down and the command has given its answer; a
+// guard lets the fakes go after a long while, so that a teardown that never
+// shuts them down fails instead of hanging.
+TEST_F(StartupTest, QuitEndsTheNetworkAndTheBackgroundCommandsBeforeTearingDown) {
+  const Json roll = Json::parse(R"({"label":"Attack","expression":"1d20","mode":"normal","values":[12]})");
+  const BackgroundCase cases[] = {
+      {"a test post", false, "send_discord_test", Json::object(), false, R"("failed")"},
+      {"a shared roll's post", true, "share_roll", Json{{"roll", roll}}, false, R"("failed")"},
+      {"an update check", false, "check_for_update", Json::object(), true, R"({"kind":"failed"})"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    empty_home();
+    FakeFrameworkBuilder builder;
+    platform::fake::FakeUpdater updater;
+    updater.hold_check = true;
+    builder.desktop.set_updater(&updater);
+    auto& https = builder.desktop.fake_https();
+    https.hold();
+    Answered answered;
+    std::thread pool;
+    builder.during_run = [&](FakeApplication& app) {
+      // The keyring commands run on the pool: run them through before the one under test.
+      const auto settled = [&app](const char* name, Json args) {
+        Answered settled_answer;
+        platform::Call call;
+        call.name = name;
+        call.args = std::move(args);
+        call.window_label = "popover";
+        call.responder = settled_answer.responder();
+        app.dispatch(std::move(call));
+        auto& loop = app.fake_desktop().fake_loop();
+        loop.run_pool();
+        loop.drain();
+        return settled_answer.answer();
+      };
+      const Json link = {{"link", "https://discord.com/api/webhooks/7/quit-token"}};
+      const auto saved = settled("save_discord_webhook", link);
+      ASSERT_TRUE(saved);
+      ASSERT_EQ(saved->kind, platform::Answer::Kind::Null);
+      if (c.sharing_on) {
+        const auto on = settled("set_sharing", {{"on", true}});
+        ASSERT_TRUE(on);
+        ASSERT_EQ(on->body, "true");
+      }
+      platform::Call call;
+      call.name = c.command;
+      call.args = c.args;
+      call.window_label = "popover";
+      call.responder = answered.responder();
+      ASSERT_TRUE(app.dispatch(std::move(call)));
+      auto& loop = app.fake_desktop().fake_loop();
+      pool = std::thread([&loop] { loop.run_pool_on_threads(); });
+      if (c.checks_for_updates) {
+        updater.wait_for_checks(1);
+      } else {
+        ASSERT_TRUE(https.wait_posts(1));
+      }
+      app.fake_desktop().fake_tray().click_menu("quit");
+    };
+    std::promise<void> returned;
+    std::thread guard([&, done = returned.get_future()] {
+      if (done.wait_for(std::chrono::seconds(20)) == std::future_status::ready) return;
+      https.release();
+      updater.release_check();
+    });
+
+    EXPECT_EQ(run_startup(builder, options(BuildEnvironment::Production)), 0);
+    const auto at_teardown = answered.answer();
+    const bool network_shut_down = https.was_shut_down() && updater.shut_down_calls == 1;
+    returned.set_value();
+    guard.join();
+    https.release();
+    updater.release_check();
+    if (pool.joinable()) pool.join();
+
+    EXPECT_TRUE(network_shut_down);
+    EXPECT_TRUE(at_teardown) << "the command still ran when start-up tore down what it uses";
+    if (at_teardown) {
+      EXPECT_EQ(at_teardown->body, c.answer);
+    }
+  }
 }
 
 TEST_F(StartupTest, SecondStartHandsOverAndEndsWithZeroBeforeSetup) {

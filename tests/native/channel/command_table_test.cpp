@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <future>
 #include <latch>
 #include <set>
+#include <thread>
 
 #include "app/commands.hpp"
 #include "platform/call_args.hpp"
@@ -183,6 +185,38 @@ TEST_F(DispatchTest, TaskCommandsRunSideBySide) {
   ASSERT_TRUE(first.answer && second.answer);
   EXPECT_EQ(first.answer->body, "\"posted\"");
   EXPECT_EQ(second.answer->body, "\"posted\"");
+}
+
+// The end of the program closes the gate: it waits for the task that is
+// running, and a task still queued on the pool then never touches the handle.
+TEST_F(DispatchTest, ClosingTheGateWaitsForTheRunningTaskAndDropsQueuedOnes) {
+  std::latch started(1);
+  std::promise<void> finish;
+  table.add("share_roll", Runs::Task, [&started, finishing = finish.get_future().share()](App&, Call& call) {
+    started.count_down();
+    finishing.wait();
+    respond(call, Answer::json(Json("posted")));
+  });
+  Probe running, queued;
+  ASSERT_TRUE(runtime::dispatch_command(app, table, make_call("share_roll", Json::object(), running)));
+  std::thread pool([this] { desktop.fake_loop().run_pool_on_threads(); });
+  started.wait();
+  ASSERT_TRUE(runtime::dispatch_command(app, table, make_call("check_for_update", Json::object(), queued)));
+  bool answered_when_closed = false;
+  std::thread closer([&] {
+    app.tasks->close_and_wait();
+    answered_when_closed = running.answer.has_value();
+  });
+  finish.set_value();
+  closer.join();
+  pool.join();
+  EXPECT_TRUE(answered_when_closed) << "the gate closed while a task still ran";
+
+  const int before = runs;
+  EXPECT_EQ(desktop.fake_loop().run_pool(), 1u);
+  EXPECT_EQ(runs, before) << "a task queued behind the closed gate ran";
+  EXPECT_FALSE(queued.answer);
+  EXPECT_EQ(app.tasks->running(), 0u);
 }
 
 TEST(ResponderTest, ResolvesOnce) {

@@ -1,6 +1,8 @@
 // Posting through the real HTTPS client to a local HTTPS server.
 #include <gtest/gtest.h>
 
+#include <future>
+#include <latch>
 #include <thread>
 
 #include "platform/posix/routed_https_client.hpp"
@@ -117,6 +119,52 @@ TEST_F(HttpsPosting, ANameThatNeverResolvesEndsAfterTheResolveLimit) {
   EXPECT_GE(took, 1900ms);
   EXPECT_LT(took, 3000ms);
   EXPECT_EQ(server_.connections(), 0u);
+}
+
+// Shut down at the end of the program: a post waiting for a server that
+// never answers, or for a name that never resolves, ends at once although
+// the client's own limits are a minute away; later posts fail without a
+// look-up or a connection.
+TEST_F(HttpsPosting, ShutDownEndsThePostUnderWayAndEveryLaterOne) {
+  server_.set_fallback(ScriptedReply{204, {}, "", /*silent=*/true});
+  const platform::HttpsLimits minute{60s, 60s, 60s};
+  auto asked = std::make_shared<std::latch>(1);
+  auto never = std::make_shared<std::promise<void>>();
+  std::shared_future<void> resolved = never->get_future().share();
+  struct Case {
+    const char* name;
+    platform::posix::Resolver resolver;
+    std::function<void()> wait_under_way;
+  };
+  const Case cases[] = {
+      {"a server that never answers", platform::posix::loopback_resolver,
+       [&] {
+         while (server_.requests().empty()) std::this_thread::sleep_for(5ms);
+       }},
+      {"a name that never resolves",
+       [asked, resolved](const std::string&) {
+         asked->count_down();
+         resolved.wait();
+         return std::vector<std::string>{"127.0.0.1"};
+       },
+       [&] { asked->wait(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto client = std::make_shared<platform::posix::RoutedHttpsClient>(
+        platform::posix::LocalRoute{server_.port(), certificates_->ca_file}, minute, c.resolver);
+    HttpWebhookPoster poster(client);
+    auto post = std::async(std::launch::async, [&] { return poster.post(kLink, {"x", 4}); });
+    c.wait_under_way();
+    const auto connections = server_.connections();
+    client->shut_down();
+    // A guard only: the post ends as soon as the client is shut down.
+    ASSERT_EQ(post.wait_for(30s), std::future_status::ready) << "the post went on after the shut-down";
+    EXPECT_FALSE(post.get().has_value());
+    EXPECT_FALSE(poster.post(kLink, {"x", 4}).has_value());
+    EXPECT_EQ(server_.connections(), connections);
+  }
+  never->set_value();
 }
 
 TEST_F(HttpsPosting, RefusesAServerItDoesNotTrustAndPlainHttp) {

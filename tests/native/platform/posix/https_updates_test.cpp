@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <future>
 #include <thread>
 
 #include "platform/posix/curl_update_transport.hpp"
@@ -79,6 +81,17 @@ class HttpsUpdatesTest : public ::testing::Test {
     server->Get("/big", [](const httplib::Request&, httplib::Response& response) {
       response.set_content(std::string(64 * 1024, 'x'), "application/octet-stream");
     });
+    // The first kilobyte of a package, then nothing until the test ends.
+    server->Get("/stalls", [this](const httplib::Request&, httplib::Response& response) {
+      response.set_chunked_content_provider("application/octet-stream",
+                                            [this](std::size_t offset, httplib::DataSink& sink) {
+                                              if (offset == 0) return sink.write(std::string(1024, 'x').data(), 1024);
+                                              std::unique_lock lock(mutex);
+                                              released.wait(lock, [this] { return stalls_end; });
+                                              sink.done();
+                                              return true;
+                                            });
+    });
     server->Get("/moved", [this](const httplib::Request&, httplib::Response& response) {
       response.set_redirect(base() + "/updates/latest.json");
     });
@@ -100,6 +113,11 @@ class HttpsUpdatesTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    {
+      std::lock_guard lock(mutex);
+      stalls_end = true;
+    }
+    released.notify_all();
     if (server) server->stop();
     plain.stop();
     if (thread.joinable()) thread.join();
@@ -146,6 +164,8 @@ class HttpsUpdatesTest : public ::testing::Test {
   std::atomic<int> plain_requests{0};
   std::mutex mutex;
   std::string manifest;
+  std::condition_variable released;
+  bool stalls_end = false;
 };
 
 TEST_F(HttpsUpdatesTest, ChecksFindOnlyNewerVersions) {
@@ -215,6 +235,36 @@ TEST_F(HttpsUpdatesTest, AServerWithoutTheTrustedCertificateIsRefused) {
   offer_version("1.0.2");
   auto updater = make_updater(/*trust_test_ca=*/false);
   EXPECT_FALSE(check(updater).ok());
+}
+
+// Shut down at the end of the program while the package comes in: the
+// download ends at once, the program file stays as it was and the partial
+// download is gone; a later check fails without a transfer.
+TEST_F(HttpsUpdatesTest, ShutDownEndsADownloadUnderWayAndLeavesTheProgramAlone) {
+  offer_version("1.0.2", "/stalls");
+  auto updater = make_updater();
+  auto found = check(updater);
+  ASSERT_TRUE(found.ok() && found.value().has_value());
+  auto install = std::async(std::launch::async, [&] { return updater.download_and_install(*found.value()); });
+  const auto partial = [&] {
+    for (const auto& entry : fs::directory_iterator(folder / "app")) {
+      if (entry.path().filename() != "dicewick" && fs::file_size(entry.path()) > 0) return true;
+    }
+    return false;
+  };
+  while (!partial()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  updater.shut_down();
+  // A guard only: the download ends as soon as the updater is shut down.
+  ASSERT_EQ(install.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  const auto installed = install.get();
+  ASSERT_FALSE(installed.ok());
+  EXPECT_EQ(installed.error().message, dicewick::platform::kTransferStopped);
+  EXPECT_EQ(updates_test::read_file(program), kOldProgram);
+  EXPECT_EQ(app_files(), std::vector<std::string>{"dicewick"});
+
+  const auto later = check(updater);
+  ASSERT_FALSE(later.ok());
+  EXPECT_EQ(later.error().message, dicewick::platform::kTransferStopped);
 }
 
 TEST_F(HttpsUpdatesTest, AServerThatNeverAnswersEndsAtTheLimit) {
