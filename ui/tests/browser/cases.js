@@ -42,17 +42,19 @@ export const cases = [
   {
     name: 'the page asks for its height and caps itself at the answer',
     async run(page) {
-      const call = await until(
-        () => page.evaluate(() => window.__fake.callsOf('set_popover_size').at(-1)),
-        'a size request',
+      // Only the newest request's answer counts, and the page may ask again as its content
+      // settles: the cap is compared with whichever request is the newest at that moment.
+      const args = await until(
+        () =>
+          page.evaluate(() => {
+            const newest = window.__fake.callsOf('set_popover_size').at(-1)
+            return newest && document.querySelector('main').style.maxHeight === `${newest.args.height}px` ? newest.args : null
+          }),
+        'the height cap at the newest answer',
       )
-      if (call.args.width !== 414 || !(call.args.height > 0 && call.args.height <= 800)) {
-        throw new Error(`odd size request ${JSON.stringify(call.args)}`)
+      if (args.width !== 414 || !(args.height > 0 && args.height <= 800)) {
+        throw new Error(`odd size request ${JSON.stringify(args)}`)
       }
-      await until(
-        async () => (await page.evaluate(() => document.querySelector('main').style.maxHeight)) === `${call.args.height}px`,
-        'the height cap',
-      )
     },
   },
   {

@@ -17,3 +17,12 @@ export async function until(check, what, timeout = 3000) {
   }
   throw new Error(`gave up waiting for ${what}`)
 }
+
+// The arguments of the fake's calls of `name`, once it has had at least `count` of them. A call
+// reaches the fake a task after the page makes it, as it reaches the program: never read at once.
+export async function callsOf(page, name, count = 1) {
+  return until(async () => {
+    const args = await page.evaluate((n) => window.__fake.callsOf(n).map((c) => c.args), name)
+    return args.length >= count ? args : null
+  }, `${count} ${name} call(s)`)
+}

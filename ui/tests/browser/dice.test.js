@@ -163,19 +163,21 @@ test('the built page fetches the 3D library only for the first throw, as its own
   }
 })
 
-test('in WebKitGTK too, every die lands on its forced face', { skip: !process.env.DISPLAY && 'needs an X display (run under xvfb-run)' }, async () => {
+test('in WebKitGTK too, every die lands on its forced face', { skip: !process.env.DISPLAY && 'needs an X display (run under xvfb-run)' }, async (t) => {
   const { openDiceFixtureInWebKit } = await import('./diceBrowser.js')
-  const webkit = await openDiceFixtureInWebKit()
-  try {
-    await webkit.call('start')
-    for (const [roll, [, dice]] of throwsOfEveryType.entries()) {
-      const outcome = await webkit.call('throwDice', dice, roll + 1)
-      assert.deepEqual(outcome.landed.map((l) => l.value), outcome.forced)
-    }
-    await webkit.call('dispose')
-    await new Promise((resolve) => setTimeout(resolve, 300))
-    assert.deepEqual(await webkit.call('problems'), [])
-  } finally {
-    await webkit.close()
-  }
+  const { onLivePage } = await import('./webkitDriver.js')
+  await onLivePage(
+    openDiceFixtureInWebKit,
+    async (webkit) => {
+      await webkit.call('start')
+      for (const [roll, [, dice]] of throwsOfEveryType.entries()) {
+        const outcome = await webkit.call('throwDice', dice, roll + 1)
+        assert.deepEqual(outcome.landed.map((l) => l.value), outcome.forced)
+      }
+      await webkit.call('dispose')
+      await new Promise((resolve) => setTimeout(resolve, 300))
+      assert.deepEqual(await webkit.call('problems'), [])
+    },
+    (text) => t.diagnostic(`note: ${text}`),
+  )
 })

@@ -86,5 +86,5 @@ export async function openDiceFixtureInWebKit() {
     if (outcome.error) throw new Error(outcome.error)
     return outcome.value
   }
-  return { call, close }
+  return { call, close, lost: (error) => webkit.lost(error) }
 }

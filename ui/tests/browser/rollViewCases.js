@@ -1,7 +1,7 @@
 // Browser cases of the roll views: die buttons, the home-view keys, the builder and the
 // favourite form, in the built page against the fake bridge.
 import { defaultState } from '../fakeBridge.js'
-import { equal, until as waitFor } from './checks.js'
+import { callsOf, equal, until as waitFor } from './checks.js'
 
 const flat = { ...defaultState, threeD: false }
 
@@ -101,7 +101,7 @@ export const rollViewCases = [
       const kept = result.chips.filter((c) => !c.dropped).map(valueOf)
       if (kept.some((v) => v < valueOf(dropped[0]))) throw new Error(`the lowest die was not dropped: ${JSON.stringify(result.chips)}`)
       equal(result.total, String(kept.reduce((a, b) => a + b, 0)), 'total of the kept dice')
-      const remembered = await page.evaluate(() => window.__fake.callsOf('save_last_custom').map((c) => c.args))
+      const remembered = await callsOf(page, 'save_last_custom')
       equal(remembered, [{ roll: { name: 'Strength', expression: '4d6dl1', mode: 'normal' } }], 'last custom roll')
       await page.locator('.last-custom', { hasText: 'Roll Strength' }).waitFor()
     },

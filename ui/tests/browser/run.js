@@ -39,6 +39,9 @@ function runNodeSuites() {
       // that follows it, up to its closing "..."), so a failure in CI can be read from the log.
       let inFailure = false
       for (const line of out.split('\n')) {
+        // A case's own notes (t.diagnostic('note: ...')) are shown too, e.g. a run repeated after
+        // its web process died.
+        if (/^\s*# note: /.test(line)) console.log(line.trim().replace(/^# /, ''))
         if (/^\s*not ok /.test(line)) {
           console.log(`FAIL ${line.replace(/^\s*not ok \d+ - /, '')}`)
           inFailure = true

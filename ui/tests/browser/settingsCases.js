@@ -1,7 +1,7 @@
 // Browser cases of the settings panel: the Tab order, the accessible names as the browser's
 // accessibility tree reports them, and the colour row's keys.
 import { defaultState } from '../fakeBridge.js'
-import { equal, until } from './checks.js'
+import { callsOf, equal, until } from './checks.js'
 
 const answers = { load_state: { ...defaultState, threeD: false }, discord_status: { saved: true, sharing: false, name: 'Ana' } }
 const ready = (page) => page.locator('body[data-ready="true"]').waitFor()
@@ -93,8 +93,8 @@ export const settingsCases = [
       await page.keyboard.press('ArrowLeft')
       await until(async () => (await focusedName(page)) === 'Gold', 'focus on Gold')
       equal(await page.getAttribute('[role="radio"][aria-label="Gold"]', 'aria-checked'), 'true', 'Gold selected')
-      const saved = await page.evaluate(() => window.__fake.callsOf('save_appearance').map((c) => c.args.diceColor))
-      equal(saved, ['gold'], 'saved colours')
+      const saved = await callsOf(page, 'save_appearance')
+      equal(saved.map((args) => args.diceColor), ['gold'], 'saved colours')
       await page.keyboard.press('Home')
       await until(async () => (await focusedName(page)) === 'Copper', 'focus on Copper')
       await page.keyboard.press('Tab')

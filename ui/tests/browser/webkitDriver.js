@@ -25,6 +25,10 @@ function freePort() {
   })
 }
 
+// What the driver answers when the page's web process has died under it: the script that was
+// running gets an empty reply, and later requests are refused, some with no message at all.
+const pageLostAnswers = ['Could not parse script result', 'session deleted because of page crash or hang']
+
 // requestTimeout: the limit of each request in milliseconds (a long script needs a longer one).
 export async function openWebKit({ requestTimeout = 60_000 } = {}) {
   const port = await freePort()
@@ -39,7 +43,12 @@ export async function openWebKit({ requestTimeout = 60_000 } = {}) {
       body: body === undefined ? undefined : JSON.stringify(body),
     })
     const answer = await response.json()
-    if (!response.ok) throw new Error(`${method} ${path}: ${answer.value?.message ?? response.status}`)
+    if (!response.ok) {
+      const error = new Error(`${method} ${path}: ${answer.value?.message ?? response.status}`)
+      const message = answer.value?.message ?? ''
+      error.pageLost = message === '' || pageLostAnswers.some((text) => message.includes(text))
+      throw error
+    }
     return answer.value
   }
   let session = null
@@ -84,9 +93,38 @@ export async function openWebKit({ requestTimeout = 60_000 } = {}) {
         await new Promise((resolve) => setTimeout(resolve, 50))
       }
     },
+    // Whether `error` came from the page having died: a script's empty reply alone could also be
+    // a script fault, so the page is asked once more, for something only a dead page refuses.
+    async lost(error) {
+      if (!error?.pageLost) return false
+      return request('POST', at('/execute/sync'), { script: 'return true', args: [] }).then(
+        () => false,
+        () => true,
+      )
+    },
     async close() {
       await request('DELETE', at('')).catch(() => {})
       driver.kill()
     },
+  }
+}
+
+// Runs steps(session) on a session from open() and closes it. WebKitGTK's web process on software
+// GL (Mesa's swrast, as under Xvfb) now and then dies in its compositor thread, which takes the
+// page with it; most often while the shaders are still being compiled, as on a machine whose
+// shader cache is empty (about one run in five then). The steps then run again on a new session,
+// up to three times in all, and note(text) tells of each.
+export const pageAttempts = 3
+export async function onLivePage(open, steps, note = console.log) {
+  for (let attempt = 1; ; attempt++) {
+    const session = await open()
+    try {
+      return await steps(session)
+    } catch (error) {
+      if (!(await session.lost(error)) || attempt === pageAttempts) throw error
+      note(`the web process died under the page (${error.message}); again on a new page`)
+    } finally {
+      await session.close()
+    }
   }
 }
