@@ -47,8 +47,20 @@ after(async () => {
 const recorded = () =>
   webkit.script("const k = document.querySelector('.recorder-keys'); return k ? k.textContent : null")
 
+const recorderButton = 'button[aria-label="Set shortcut"], button[aria-label="Change shortcut"]'
+
+// The form still moves while the popover takes its new height; a click sent meanwhile lands beside
+// the button. Waits until two looks 50 ms apart find the button in the same place.
+const buttonAtRest = `
+  const r = document.querySelector(${JSON.stringify(recorderButton)})?.getBoundingClientRect()
+  const place = r ? [r.x, r.y, r.width, r.height].join() : null
+  const same = place !== null && window.__recorderPlace === place
+  window.__recorderPlace = place
+  return same`
+
 async function startRecording() {
-  await webkit.click('button[aria-label="Set shortcut"], button[aria-label="Change shortcut"]')
+  await webkit.until(buttonAtRest, 'the shortcut button at rest')
+  await webkit.click(recorderButton)
   await webkit.until("return !!document.querySelector('button[aria-label=\"Cancel shortcut change\"]')", 'recording')
 }
 
