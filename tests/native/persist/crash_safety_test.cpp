@@ -60,8 +60,11 @@ TEST_F(CrashSafety, KilledSavesLeaveOldOrNewContent) {
   std::uniform_int_distribution<int> delay_us(0, 6000);
   int kills = 0, mid_write = 0, replaced = 0;
   int current = 0;  // the version settings.json holds
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(6);
-  while (kills < 300 && std::chrono::steady_clock::now() < deadline) {
+  // At least 300 kills and 30 of them inside a save: how many land there
+  // depends on how fast the build's saves run (a sanitized build's are slower
+  // to start), so the count of kills follows; the deadline only guards.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while ((kills < 300 || mid_write < 30) && std::chrono::steady_clock::now() < deadline) {
     // The probe starts with the other version, so every kill leaves either
     // the old content or the new one.
     pid_t pid = start_probe(folder, current ? "0" : "1", fd);
@@ -95,7 +98,7 @@ TEST_F(CrashSafety, KilledSavesLeaveOldOrNewContent) {
   RecordProperty("mid_write", mid_write);
   EXPECT_GE(kills, 100);
   // The kills must really land inside saves, or the test proves nothing.
-  EXPECT_GT(mid_write, kills / 10);
+  EXPECT_GE(mid_write, 30);
   EXPECT_GT(replaced, 0);
 }
 
