@@ -1,7 +1,7 @@
 // The measurement shared by the engine benchmarks: our notation engine against
 // @dice-roller/rpg-dice-roller, both drawing from crypto.getRandomValues. Runs in Node and in a
 // web view alike; answers figures in microseconds per roll (medians).
-import { rollExpression, createDieRoller, POOL_WORDS } from '../ui/dice/notation.js'
+import { rollExpression, createDieRoller, POOL_WORDS } from '../ui/src/dice/notation.js'
 import { DiceRoller, NumberGenerator } from '../ui/node_modules/@dice-roller/rpg-dice-roller/lib/esm/bundle.js'
 
 export const expressions = ['1d20', '4d6dl1', '2d20kh1', '100d6']

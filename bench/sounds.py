@@ -71,7 +71,7 @@ def web_process_memory(binary):
 def decoded_pools():
     """(clips, seconds, bytes) of the two pools as the web view holds them: every clip of the clips
     module decoded (by lame here) to 32-bit float samples, two channels at 44.1 kHz."""
-    with open(os.path.join(HERE, "..", "ui", "assets", "clips.js"), encoding="ascii") as f:
+    with open(os.path.join(HERE, "..", "ui", "src", "assets", "clips.js"), encoding="ascii") as f:
         urls = re.findall(r"'data:audio/mpeg;base64,([A-Za-z0-9+/=]+)'", f.read())
     frames = 0
     with tempfile.TemporaryDirectory(prefix="dicewick-clips-") as folder:

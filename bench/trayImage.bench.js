@@ -3,8 +3,8 @@
 // Prints the median of several runs.
 // Run: node bench/trayImage.bench.js   (after npm ci in ui/)
 import { readFileSync } from 'node:fs'
-import { sniffImage } from '../ui/images/sniff.js'
-import { jpegDataUrl } from '../ui/images/dataUrl.js'
+import { sniffImage } from '../ui/src/images/sniff.js'
+import { jpegDataUrl } from '../ui/src/images/dataUrl.js'
 
 const RUNS = 15
 const median = (values) => values.sort((a, b) => a - b)[Math.floor(values.length / 2)]

@@ -13,23 +13,11 @@ pkg_check_modules(BROTLIENC REQUIRED IMPORTED_TARGET libbrotlienc)
 add_executable(dicewick_embed_assets ${PROJECT_SOURCE_DIR}/cmake/embed_assets.cpp)
 target_link_libraries(dicewick_embed_assets PRIVATE PkgConfig::BROTLIENC)
 
-# The page's own sources: every file under ui/ but the installed packages,
-# build output and tests. Listing the top level too means a new folder there
-# is noticed at the next build.
-file(GLOB DICEWICK_UI_TOP LIST_DIRECTORIES true CONFIGURE_DEPENDS ${DICEWICK_UI_DIR}/*)
-set(DICEWICK_UI_SOURCES)
-foreach(entry ${DICEWICK_UI_TOP})
-  get_filename_component(entry_name ${entry} NAME)
-  if(entry_name MATCHES "^(node_modules|dist|tests|coverage)$" OR entry_name MATCHES "^\\.")
-    continue()
-  endif()
-  if(IS_DIRECTORY ${entry})
-    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${entry}/*)
-    list(APPEND DICEWICK_UI_SOURCES ${found})
-  else()
-    list(APPEND DICEWICK_UI_SOURCES ${entry})
-  endif()
-endforeach()
+# The page's own sources: everything under ui/src/, its build step in ui/build/,
+# the entry page and the build configuration.
+file(GLOB_RECURSE DICEWICK_UI_SOURCES CONFIGURE_DEPENDS ${DICEWICK_UI_DIR}/src/* ${DICEWICK_UI_DIR}/build/*)
+list(APPEND DICEWICK_UI_SOURCES ${DICEWICK_UI_DIR}/index.html ${DICEWICK_UI_DIR}/vite.config.js
+     ${DICEWICK_UI_DIR}/package.json ${DICEWICK_UI_DIR}/package-lock.json)
 list(FILTER DICEWICK_UI_SOURCES EXCLUDE REGEX "\\.test\\.js$")
 
 set(DICEWICK_UI_DIST ${CMAKE_CURRENT_BINARY_DIR}/ui-dist)

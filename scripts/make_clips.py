@@ -4,8 +4,8 @@ six short hits of a die on the tray and four landings on felt, each an MP3
 (MPEG-1 Layer III, 44.1 kHz, stereo, VBR with a Xing frame, an ID3v2.3 tag
 in front) kept as a data address.
 
-    scripts/make_clips.py            writes ui/assets/clips.js
-    scripts/make_clips.py --check    fails when ui/assets/clips.js differs from what it makes
+    scripts/make_clips.py            writes ui/src/assets/clips.js
+    scripts/make_clips.py --check    fails when ui/src/assets/clips.js differs from what it makes
 
 The sounds are made here from noise bursts and damped resonances (plain
 Python, a seeded generator of our own) and encoded with Debian's lame, so the
@@ -20,7 +20,7 @@ import tempfile
 
 RATE = 44100
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-OUTPUT = os.path.join(ROOT, "ui", "assets", "clips.js")
+OUTPUT = os.path.join(ROOT, "ui", "src", "assets", "clips.js")
 LAME = ["lame", "--quiet", "--nohist", "-V", "4", "-m", "s", "--resample", "44.1", "--id3v2-only",
         "--ta", "Dicewick", "--tl", "Dicewick dice sounds"]
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env node
-// Writes the 3D dice's copper texture and bump map (512 x 512 PNG) into ui/assets/.
+// Writes the 3D dice's copper texture and bump map (512 x 512 PNG) into ui/src/assets/.
 // Both are procedural: seeded, tileable value noise, so running this again gives the same bytes.
 //   node scripts/make_textures.mjs [output folder]
 import { writeFileSync, mkdirSync } from 'node:fs'
@@ -9,7 +9,7 @@ import { fileURLToPath } from 'node:url'
 
 const size = 512
 const here = dirname(fileURLToPath(import.meta.url))
-const outDir = resolve(process.argv[2] || join(here, '..', 'ui', 'assets'))
+const outDir = resolve(process.argv[2] || join(here, '..', 'ui', 'src', 'assets'))
 
 function mulberry32(seed) {
   let t = seed >>> 0

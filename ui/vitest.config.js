@@ -6,8 +6,7 @@ export default mergeConfig(
   defineConfig({
     test: {
       environment: 'happy-dom',
-      include: ['**/*.test.js'],
-      exclude: ['tests/browser/**', 'node_modules/**', 'dist/**'],
+      include: ['src/**/*.test.js', 'build/**/*.test.js'],
     },
   }),
 )

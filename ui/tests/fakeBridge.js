@@ -10,7 +10,7 @@
 //   fake.hold('load_state'); ...; fake.held('load_state')[0].resolve(state)
 //   fake.emit('pending-roll', null)
 //   fake.names()  // ['load_state', 'shortcut_status', 'listen:popover-visibility', ...]
-import { setTransport, resetTransport } from '../bridge/transport.js'
+import { setTransport, resetTransport } from '../src/bridge/transport.js'
 
 const REJECT = Symbol('reject')
 

@@ -3,8 +3,8 @@
 import { mount } from '@vue/test-utils'
 import { createPinia, setActivePinia } from 'pinia'
 import { computed } from 'vue'
-import { dieColorKey, sceneHostKey, sceneParkingKey, throwControllerKey } from '../shell/keys.js'
-import { copperHex } from '../appearance/colors.js'
+import { dieColorKey, sceneHostKey, sceneParkingKey, throwControllerKey } from '../src/shell/keys.js'
+import { copperHex } from '../src/appearance/colors.js'
 
 export function createScene() {
   const parking = document.createElement('div')

@@ -129,7 +129,7 @@ Json native_verdict(const std::string& text) {
 }
 
 TEST(ExpressionDifferential, NativeCheckAgreesWithThePageEngine) {
-  const fs::path engine = repository_root() / "ui" / "dice" / "notation.js";
+  const fs::path engine = repository_root() / "ui" / "src" / "dice" / "notation.js";
   const fs::path script = repository_root() / "tests" / "native" / "links" / "page_engine_verdicts.mjs";
   if (!fs::exists(engine)) GTEST_SKIP() << "the page's notation engine is not in this tree: " << engine;
   if (std::system("node --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "node is not installed";

@@ -3,10 +3,10 @@
 // wires them, with a scripted die roller so the faces to land are known.
 import { createPinia, setActivePinia } from 'pinia'
 import { watch } from 'vue'
-import { performRoll } from '../../../roll/index.js'
-import { useSessionStore } from '../../../stores/session.js'
-import { useDiceStore } from '../../../stores/dice.js'
-import { createThrowController } from '../../../dice/throwController.js'
+import { performRoll } from '../../../src/roll/index.js'
+import { useSessionStore } from '../../../src/stores/session.js'
+import { useDiceStore } from '../../../src/stores/dice.js'
+import { createThrowController } from '../../../src/dice/throwController.js'
 import { landedFace } from './faces.js'
 import { createScene, recordProblems } from './scene.js'
 

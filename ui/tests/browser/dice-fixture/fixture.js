@@ -1,6 +1,6 @@
 // Test page for the browser cases and the benchmark: the real dice library behind the program's
 // renderer, with a test-only window onto the library's die meshes so the landed faces can be read.
-import { buildThrowPlan, pieceFace } from '../../../dice/throwPlan.js'
+import { buildThrowPlan, pieceFace } from '../../../src/dice/throwPlan.js'
 import { landedFace } from './faces.js'
 import { createScene, recordProblems } from './scene.js'
 

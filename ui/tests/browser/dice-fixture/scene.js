@@ -1,8 +1,8 @@
 // What both dice test pages share: the record of the page's own errors, and the dice scene host
 // parked outside the tray with the program's renderer over the real dice library, its materials
 // labelled so the landed faces can be read.
-import { createDiceBox } from '../../../dice/diceBox.js'
-import { createDiceRenderer } from '../../../dice/diceRenderer.js'
+import { createDiceBox } from '../../../src/dice/diceBox.js'
+import { createDiceRenderer } from '../../../src/dice/diceRenderer.js'
 import { labelMaterials } from './faces.js'
 
 // Errors the page meets, for engines without a console feed (WebKitGTK through its driver).

@@ -1,9 +1,9 @@
 // Runs the sound player on the web view's own audio context and decoder: the committed clips,
 // a user's MP3 and WAV, and what the player makes of a sound longer than 5 s.
-import { createSoundPlayer, dataUrlBytes } from '../../../sounds/player.js'
-import { audioSeconds } from '../../../sounds/audioSeconds.js'
+import { createSoundPlayer, dataUrlBytes } from '../../../src/sounds/player.js'
+import { audioSeconds } from '../../../src/sounds/audioSeconds.js'
 
-const loadClips = () => import('../../../assets/clips.js')
+const loadClips = () => import('../../../src/assets/clips.js')
 const player = createSoundPlayer({ createContext: () => new AudioContext(), loadClips })
 const fromBase64 = (text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0))
 

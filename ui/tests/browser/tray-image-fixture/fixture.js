@@ -1,7 +1,7 @@
 // Runs the tray image preparation on the web view's real decoder and canvas, and reads the
 // result back so a test can check its size, that it is a JPEG, and which way up it is.
-import { prepareTrayImage } from '../../../images/trayImage.js'
-import { jpegDataUrl, trayImageCss } from '../../../images/dataUrl.js'
+import { prepareTrayImage } from '../../../src/images/trayImage.js'
+import { jpegDataUrl, trayImageCss } from '../../../src/images/dataUrl.js'
 
 async function fixtureFile(name, type) {
   const response = await fetch(`/tests/fixtures/images/${name}`)
