@@ -18,10 +18,10 @@
 #include "platform/gtk/secret_service_store.hpp"
 #include "platform/gtk/webkit_library.hpp"
 #include "platform/posix/curl_https_client.hpp"
-#include "platform/posix/curl_update_transport.hpp"
-#include "platform/posix/program_file.hpp"
 #include "platform/posix/unix_single_instance.hpp"
-#include "platform/posix/updater.hpp"
+#include "updates/install/curl_update_transport.hpp"
+#include "updates/install/program_file.hpp"
+#include "updates/install/updater.hpp"
 #if DICEWICK_TEST_SEAMS
 #include "platform/posix/routed_https_client.hpp"
 #endif
@@ -137,20 +137,20 @@ class GtkDesktop final : public Desktop {
 // test's own (DICEWICK_TEST_UPDATE_CA); a release build always uses the
 // system's.
 std::unique_ptr<Updater> make_updater(const platform::Context& context, std::string public_key) {
-  posix::CurlTransportOptions transport;
+  updates::CurlTransportOptions transport;
   transport.user_agent = context.identity.product_name + "/" + context.identity.version;
 #if DICEWICK_AUTOMATION_BUILD
   if (const char* ca = std::getenv("DICEWICK_TEST_UPDATE_CA"); ca && *ca) transport.ca_file = ca;
 #endif
-  posix::UpdaterOptions options;
+  updates::UpdaterOptions options;
   options.running_version = context.identity.version;
   // Found now, while the path still names this program; an install replaces
   // the file under it.
-  if (auto program = posix::running_program_path()) options.program_path = program.value();
+  if (auto program = updates::running_program_path()) options.program_path = program.value();
   // Made only for the first instance: what a run that ended during an
   // install left beside the program goes now.
-  if (!options.program_path.empty()) (void)posix::remove_stale_replacements(options.program_path);
-  return std::make_unique<posix::PosixUpdater>(std::make_shared<posix::CurlUpdateTransport>(std::move(transport)),
+  if (!options.program_path.empty()) (void)updates::remove_stale_replacements(options.program_path);
+  return std::make_unique<updates::PosixUpdater>(std::make_shared<updates::CurlUpdateTransport>(std::move(transport)),
                                                std::move(public_key), std::move(options));
 }
 

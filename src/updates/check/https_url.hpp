@@ -1,0 +1,10 @@
+#pragma once
+// Update addresses: only https is spoken to the update server.
+#include <string_view>
+
+namespace dicewick::updates {
+
+// Whether `url` starts with the https scheme (letter case ignored).
+bool is_https_url(std::string_view url);
+
+}  // namespace dicewick::updates
