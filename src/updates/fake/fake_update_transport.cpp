@@ -1,7 +1,5 @@
 #include "updates/fake/fake_update_transport.hpp"
 
-#include "updates/check/https_url.hpp"
-
 namespace dicewick::updates::fake {
 
 void FakeUpdateTransport::serve(const std::string& url, Response response) {
@@ -19,7 +17,7 @@ void FakeUpdateTransport::shut_down() {
   shut_down_ = true;
 }
 
-Status FakeUpdateTransport::get(const std::string& url, const TransferLimits& limits, const BodySink& sink) {
+Status FakeUpdateTransport::transfer(const std::string& url, const TransferLimits& limits, const BodySink& sink) {
   Response response;
   {
     std::lock_guard lock(mutex_);
@@ -29,7 +27,6 @@ Status FakeUpdateTransport::get(const std::string& url, const TransferLimits& li
     if (it == responses_.end()) return make_error(status_failure_text(404));
     response = it->second;
   }
-  if (!is_https_url(url)) return make_error("refusing an address that is not https");
   if (response.network_error) return make_error(*response.network_error);
   if (response.status < 200 || response.status > 299) return make_error(status_failure_text(response.status));
   if (response.body.size() > limits.max_bytes) return make_error("the download is too large");

@@ -23,11 +23,13 @@ class FakeUpdateTransport final : public UpdateTransport {
   void serve_body(const std::string& url, std::string body) { serve(url, Response{200, std::move(body), {}}); }
   std::vector<std::string> requests() const;
 
-  Status get(const std::string& url, const TransferLimits& limits, const BodySink& sink) override;
   // Later transfers fail with kTransferStopped.
   void shut_down() override;
 
  private:
+  // Records every request that reaches it: an address that is not https never does.
+  Status transfer(const std::string& url, const TransferLimits& limits, const BodySink& sink) override;
+
   mutable std::mutex mutex_;
   std::map<std::string, Response> responses_;
   std::vector<std::string> requests_;

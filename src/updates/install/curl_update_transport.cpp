@@ -5,8 +5,6 @@
 #include <memory>
 #include <mutex>
 
-#include "updates/check/https_url.hpp"
-
 namespace dicewick::updates {
 
 namespace {
@@ -48,8 +46,7 @@ CurlUpdateTransport::CurlUpdateTransport(CurlTransportOptions options) : options
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-Status CurlUpdateTransport::get(const std::string& url, const TransferLimits& limits, const BodySink& sink) {
-  if (!is_https_url(url)) return make_error("refusing an address that is not https");
+Status CurlUpdateTransport::transfer(const std::string& url, const TransferLimits& limits, const BodySink& sink) {
   std::unique_ptr<CURL, CurlFree> handle(curl_easy_init());
   if (!handle) return make_error("cannot start a transfer");
   CURL* curl = handle.get();

@@ -19,10 +19,11 @@ struct CurlTransportOptions {
 class CurlUpdateTransport final : public UpdateTransport {
  public:
   explicit CurlUpdateTransport(CurlTransportOptions options);
-  Status get(const std::string& url, const TransferLimits& limits, const BodySink& sink) override;
   void shut_down() override { stop_.stop(); }
 
  private:
+  Status transfer(const std::string& url, const TransferLimits& limits, const BodySink& sink) override;
+
   CurlTransportOptions options_;
   platform::posix::TransferStop stop_;
 };

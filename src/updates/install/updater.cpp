@@ -1,6 +1,5 @@
 #include "updates/install/updater.hpp"
 
-#include "updates/check/https_url.hpp"
 #include "updates/check/minisign.hpp"
 #include "updates/install/program_file.hpp"
 #include "updates/install/restart.hpp"
@@ -12,7 +11,6 @@ PosixUpdater::PosixUpdater(std::shared_ptr<UpdateTransport> transport, std::stri
     : transport_(std::move(transport)), registered_key_(std::move(registered_key)), options_(std::move(options)) {}
 
 Result<std::optional<platform::AvailableUpdate>> PosixUpdater::check(const platform::UpdateRequest& request) {
-  if (!is_https_url(request.endpoint)) return make_error("the update endpoint is not https");
   std::string body;
   const TransferLimits limits{request.time_limit, options_.manifest_max_bytes};
   auto fetched = transport_->get(request.endpoint, limits, [&body](std::string_view piece) -> Status {
@@ -28,12 +26,12 @@ Result<std::optional<platform::AvailableUpdate>> PosixUpdater::check(const platf
 }
 
 Status PosixUpdater::download_and_install(const platform::AvailableUpdate& update) {
-  // Everything that needs no download is checked first.
+  // Everything that needs no download is checked first; the address is the
+  // transport's to refuse, before it sends anything.
   auto key = parse_public_key_base64(update.public_key.empty() ? registered_key_ : update.public_key);
   if (!key) return key.error();
   auto signature = parse_signature_base64(update.signature);
   if (!signature) return signature.error();
-  if (!is_https_url(update.url)) return make_error("the package address is not https");
   if (options_.program_path.empty()) return make_error("the program file is unknown");
 
   auto file = ReplacementFile::create_beside(options_.program_path);

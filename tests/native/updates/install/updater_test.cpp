@@ -115,6 +115,14 @@ TEST_F(UpdaterTest, AnythingThatDoesNotVerifyLeavesTheProgramAlone) {
   }
 }
 
+// Served, yet never asked for: the refusal comes before any transport.
+TEST_F(UpdaterTest, RefusesAnEndpointThatIsNotHttps) {
+  server->serve_body("http://updates.test/updates/latest.json", R"({"version":"1.0.2","platforms":{"linux-x86_64":{"url":"https://updates.test/dicewick-1.0.2","signature":"c2ln"}}})");
+  auto updater = make_updater();
+  EXPECT_FALSE(updater.check(UpdateRequest{"http://updates.test/updates/latest.json", "", std::chrono::seconds(30)}).ok());
+  EXPECT_TRUE(server->requests().empty());
+}
+
 TEST_F(UpdaterTest, RefusesAPackageAddressThatIsNotHttps) {
   server->serve_body("http://updates.test/dicewick-1.0.2", kNewProgram);
   auto updater = make_updater();
