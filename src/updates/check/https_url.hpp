@@ -1,5 +1,7 @@
 #pragma once
-// Update addresses: only https is spoken to the update server.
+// Update addresses: only https is spoken to the update server. The
+// transport's front refuses any other address before a transfer, and the
+// manifest reader an offer of one.
 #include <string_view>
 
 namespace dicewick::updates {

@@ -6,6 +6,8 @@
 
 namespace dicewick::updates {
 
+using platform::AvailableUpdate;
+
 namespace {
 
 Result<std::string> string_at(const Json& object, const char* key) {
@@ -16,8 +18,8 @@ Result<std::string> string_at(const Json& object, const char* key) {
 
 }  // namespace
 
-Result<std::optional<platform::AvailableUpdate>> read_update_manifest(std::string_view bytes, std::string_view running_version,
-                                                   std::string_view platform) {
+Result<std::optional<AvailableUpdate>> read_update_manifest(std::string_view bytes, std::string_view running_version,
+                                                            std::string_view platform) {
   auto parsed = parse_json_strict(bytes, RepeatedKeys::Refuse);
   if (!parsed) return make_error("the manifest is not JSON: " + parsed.error().message);
   const Json& manifest = parsed.value();
@@ -27,17 +29,17 @@ Result<std::optional<platform::AvailableUpdate>> read_update_manifest(std::strin
   auto platforms = manifest.find("platforms");
   if (platforms == manifest.end() || !platforms->is_object()) return make_error("the manifest has no platforms");
 
-  if (!is_newer_version(version.value(), running_version)) return std::optional<platform::AvailableUpdate>();
+  if (!is_newer_version(version.value(), running_version)) return std::optional<AvailableUpdate>();
   auto entry = platforms->find(std::string(platform));
-  if (entry == platforms->end()) return std::optional<platform::AvailableUpdate>();
+  if (entry == platforms->end()) return std::optional<AvailableUpdate>();
   if (!entry->is_object()) return make_error("the manifest's platform entry is not an object");
   auto url = string_at(*entry, "url");
   if (!url) return url.error();
   auto signature = string_at(*entry, "signature");
   if (!signature) return signature.error();
   if (!is_https_url(url.value())) return make_error("the package address is not https");
-  return std::optional<platform::AvailableUpdate>(
-      platform::AvailableUpdate{std::move(version).value(), std::move(url).value(), std::move(signature).value(), {}});
+  return std::optional<AvailableUpdate>(
+      AvailableUpdate{std::move(version).value(), std::move(url).value(), std::move(signature).value(), {}});
 }
 
 }  // namespace dicewick::updates

@@ -20,7 +20,8 @@ inline constexpr std::string_view kPlatformKey = "linux-x86_64";
 // entry for this platform, offers nothing. A text that is not such a
 // manifest (a repeated key included), or a newer entry whose package is
 // not at an https address, is an error. The update's public key is left empty.
-Result<std::optional<platform::AvailableUpdate>> read_update_manifest(std::string_view bytes, std::string_view running_version,
-                                                   std::string_view platform = kPlatformKey);
+Result<std::optional<platform::AvailableUpdate>> read_update_manifest(std::string_view bytes,
+                                                                     std::string_view running_version,
+                                                                     std::string_view platform = kPlatformKey);
 
 }  // namespace dicewick::updates

@@ -51,7 +51,8 @@ class FakeUpdater final : public platform::Updater {
   // Queues the answer of the next check.
   void offer(const std::string& version, const std::string& url = "https://updates.test/p") {
     std::lock_guard lock(mutex);
-    answers.push_back(std::optional<platform::AvailableUpdate>(platform::AvailableUpdate{version, url, "c2ln", "a2V5"}));
+    answers.push_back(
+        std::optional<platform::AvailableUpdate>(platform::AvailableUpdate{version, url, "c2ln", "a2V5"}));
   }
   void offer_nothing() {
     std::lock_guard lock(mutex);
