@@ -18,6 +18,10 @@ export default [
     rules: {
       // `const { id, ...rest } = value` is how a copy leaves a member out.
       'no-unused-vars': ['error', { ignoreRestSiblings: true }],
+      // In ESLint 10's recommended list, not yet in 9's.
+      'no-useless-assignment': 'error',
+      'no-unassigned-vars': 'error',
+      'preserve-caught-error': 'error',
     },
   },
   ...pluginVue.configs['flat/recommended'],
