@@ -106,6 +106,7 @@ if wanted lint; then
     # One line a file: "ok FILE", or the lines clang-format would change
     # ("FILE:LINE: not formatted") and then "not formatted FILE".
     log="$logs/format.log"
+    # shellcheck disable=SC2016 # the inner sh expands them
     git -C "$root" ls-files '*.c' '*.cpp' '*.h' '*.hpp' | (cd "$root" && xargs -d '\n' -n 1 -P "$(nproc)" sh -c '
       out="$(clang-format --dry-run --Werror "$1" 2>&1)" && { echo "ok $1"; exit 0; }
       places="$(printf "%s\n" "$out" | grep -oE "^$1:[0-9]+:" | uniq)"
