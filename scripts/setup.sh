@@ -34,13 +34,14 @@ as_root() {
   if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi
 }
 
-# Debian packages: building, then running and testing under a virtual X
-# server. dbus-x11 is left out on purpose: it starts stray session buses.
+# Debian packages: building and checking, then running and testing under a
+# virtual X server. dbus-x11 is left out on purpose: it starts stray session
+# buses.
 build_packages=(
   cmake g++ make pkg-config git python3
   libgtk-3-dev libwebkit2gtk-4.1-dev libsecret-1-dev libx11-dev
   libxext-dev libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libbrotli-dev libicu-dev
-  libgtest-dev libgmock-dev libcpp-httplib-dev clang libclang-rt-14-dev
+  libgtest-dev libgmock-dev libcpp-httplib-dev clang libclang-rt-14-dev clang-format
 )
 run_packages=(
   xvfb trayer openbox xdotool x11-utils imagemagick xclip dbus gnome-keyring

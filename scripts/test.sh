@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
-# Installs what is missing, makes the test build and runs every suite: the
-# layer check of src/ (scripts/check_layers.py), the native tests (ctest), the
-# native tests again built with AddressSanitizer + UndefinedBehaviorSanitizer
-# (asan, in DIR-asan) and the cases that use threads built with
-# ThreadSanitizer (tsan, in DIR-tsan), the page's unit tests (vitest), the page's browser
-# tests (when ui/tests/browser exists), the end-to-end tests of the real
-# program and a bounded fuzzing run of every libFuzzer target (fuzz/run.sh,
-# DICEWICK_FUZZ_SECONDS per target, default 20). Ends with one line
-# "N passed, N failed, N skipped" over all suites and a non-zero exit code
-# when anything failed.
+# Installs what is missing, makes the test build and runs every suite, in this
+# order: lint (clang-format --dry-run over the tracked C and C++ files, one case
+# a file, and ESLint over the page and the JavaScript around it, npm run lint
+# in ui/), the layer check of src/ (scripts/check_layers.py), the native tests
+# (ctest), the native tests again built with AddressSanitizer +
+# UndefinedBehaviorSanitizer (asan, in DIR-asan) and the cases that use threads
+# built with ThreadSanitizer (tsan, in DIR-tsan), the page's unit tests
+# (vitest), the page's browser tests, the end-to-end tests of the real program
+# and a bounded fuzzing run of every libFuzzer target (fuzz/run.sh,
+# DICEWICK_FUZZ_SECONDS per target, default 20). lint and layers come first and
+# need no build (lint only the installed packages); asan and tsan make builds
+# of their own. Ends with one line "N passed, N failed, N skipped" over all
+# suites and a non-zero exit code when anything failed.
 #
-#   bash scripts/test.sh [--build-dir DIR] [--only layers|native|asan|tsan|page|browser|e2e|fuzz]
+#   bash scripts/test.sh [--build-dir DIR] [--only lint|layers|native|asan|tsan|page|browser|e2e|fuzz]
 set -uo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -94,6 +97,38 @@ run_sanitized() {
   run_ctest "$suite" "$dir" "$@"
 }
 
+if wanted lint; then
+  echo "[test] lint: clang-format over the C and C++ files, ESLint over the JavaScript"
+  if ! bash "$root/scripts/setup.sh" --no-build </dev/null; then
+    echo "[test] set-up failed"
+    count lint 0 1 0 1
+  else
+    # One line a file: "ok FILE", or the lines clang-format would change
+    # ("FILE:LINE: not formatted") and then "not formatted FILE".
+    log="$logs/format.log"
+    # shellcheck disable=SC2016 # the inner sh expands them
+    git -C "$root" ls-files '*.c' '*.cpp' '*.h' '*.hpp' | (cd "$root" && xargs -d '\n' -n 1 -P "$(nproc)" sh -c '
+      out="$(clang-format --dry-run --Werror "$1" 2>&1)" && { echo "ok $1"; exit 0; }
+      places="$(printf "%s\n" "$out" | grep -oE "^$1:[0-9]+:" | uniq)"
+      if [ -n "$places" ]; then printf "%s\n" "$places" | sed "s/:\$/: not formatted/"; else printf "%s\n" "$out"; fi
+      echo "not formatted $1"' sh) >"$log" 2>&1
+    grep -v '^ok ' "$log"
+    passed="$(grep -c '^ok ' "$log")"
+    failed="$(grep -c '^not formatted ' "$log")"
+    echo "[test] clang-format: $passed files formatted, $failed not"
+    # No file checked at all (git failing) fails the suite too.
+    code=0
+    [ "$((passed + failed))" -gt 0 ] || code=1
+    if (cd "$root/ui" && npm run --silent lint </dev/null) 2>&1; then
+      echo "[test] ESLint: no problem"
+      passed=$((passed + 1))
+    else
+      failed=$((failed + 1))
+    fi
+    count lint "$passed" "$failed" 0 "$code"
+  fi
+fi
+
 if wanted layers; then
   echo "[test] layer check of src/ (no include from a lower layer into a higher one)"
   log="$logs/layers.log"
@@ -103,8 +138,8 @@ if wanted layers; then
   count layers "$passed" "$failed" "$skipped" "$code"
 fi
 
-# The sanitized suites make builds of their own.
-if [ "$only" != asan ] && [ "$only" != tsan ]; then
+# lint and layers need no build; the sanitized suites make builds of their own.
+if [ -z "$only" ] || [[ "$only" =~ ^(native|page|browser|e2e|fuzz)$ ]]; then
   echo "[test] setting up the test build in $build_dir"
   if ! bash "$root/scripts/setup.sh" --test --build-dir "$build_dir" </dev/null; then
     echo "[test] set-up or build failed"
@@ -136,7 +171,7 @@ if wanted tsan; then
   run_sanitized tsan thread "$build_dir-tsan" -R "$tsan_cases"
 fi
 
-if wanted page && [ -f "$root/ui/package.json" ]; then
+if wanted page; then
   echo "[test] page unit tests (vitest)"
   log="$logs/page.log"
   json="$logs/vitest.json"
@@ -155,7 +190,7 @@ if wanted page && [ -f "$root/ui/package.json" ]; then
   count page "$passed" "$failed" "$skipped" "$code"
 fi
 
-if wanted browser && [ -d "$root/ui/tests/browser" ]; then
+if wanted browser; then
   echo "[test] page browser tests"
   log="$logs/browser.log"
   (cd "$root/ui" && CI=true timeout 900 npm run --silent test:browser </dev/null) 2>&1 | tee "$log"
@@ -164,7 +199,7 @@ if wanted browser && [ -d "$root/ui/tests/browser" ]; then
   count browser "$passed" "$failed" "$skipped" "$code"
 fi
 
-if wanted e2e && [ -f "$root/tests/e2e/run.py" ]; then
+if wanted e2e; then
   echo "[test] end-to-end tests of the real program"
   log="$logs/e2e.log"
   timeout 1500 python3 "$root/tests/e2e/run.py" --binary "$build_dir/dicewick" </dev/null 2>&1 | tee "$log"
@@ -173,7 +208,7 @@ if wanted e2e && [ -f "$root/tests/e2e/run.py" ]; then
   count e2e "$passed" "$failed" "$skipped" "$code"
 fi
 
-if wanted fuzz && [ -f "$root/fuzz/run.sh" ] && command -v clang++ >/dev/null; then
+if wanted fuzz; then
   echo "[test] fuzzing the stored-record readers, the link grammar, the dice expression check and the command road"
   log="$logs/fuzz.log"
   timeout 900 bash "$root/fuzz/run.sh" --seconds "${DICEWICK_FUZZ_SECONDS:-20}" --build-dir "$build_dir-fuzz" </dev/null 2>&1 | tee "$log"

@@ -15,7 +15,8 @@ struct Named {
   Key key;
 };
 
-// Named keys, with the recorder's names first and the code names beside them.
+// Named keys, three a line, with the recorder's names first and the code names beside them.
+// clang-format off
 constexpr std::array kNamedKeys{
     Named{"space", Key::Space},       Named{"enter", Key::Enter},        Named{"return", Key::Enter},
     Named{"tab", Key::Tab},           Named{"backspace", Key::Backspace}, Named{"delete", Key::Delete},
@@ -28,6 +29,7 @@ constexpr std::array kNamedKeys{
     Named{".", Key::Period},          Named{"period", Key::Period},      Named{"/", Key::Slash},
     Named{"slash", Key::Slash},
 };
+// clang-format on
 
 std::uint32_t modifier_of(std::string_view name) {
   if (name == "control" || name == "ctrl") return kControl;

@@ -18,7 +18,8 @@ enum Modifier : std::uint32_t {
   kSuper = 1u << 3,
 };
 
-// Physical keys, by their position on a US keyboard.
+// Physical keys, by their position on a US keyboard, one kind a line.
+// clang-format off
 enum class Key : std::uint32_t {
   Unknown = 0,
   A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
@@ -28,6 +29,7 @@ enum class Key : std::uint32_t {
   Up, Down, Left, Right,
   Minus, Equal, Comma, Period, Slash,
 };
+// clang-format on
 
 struct Combination {
   std::uint32_t modifiers = 0;  // Modifier bits

@@ -29,7 +29,7 @@ export function base64(bytes) {
     out[o++] = CODES[n >> 18]
     out[o++] = CODES[(n >> 12) & 63]
     out[o++] = rest === 2 ? CODES[(n >> 6) & 63] : PAD
-    out[o++] = PAD
+    out[o] = PAD
   }
   return new TextDecoder('ascii').decode(out)
 }

@@ -1,4 +1,4 @@
-import { describe, expect, it, vi } from 'vitest'
+import { describe, expect, it } from 'vitest'
 import { ImageUploadError, fitWithin, prepareTrayImage, trayImageMessages as M } from './trayImage.js'
 import { be32, bytes, fileOf, fixture } from '../../tests/imageBytes.js'
 

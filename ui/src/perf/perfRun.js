@@ -22,7 +22,7 @@ export function roundSample(sample) {
   return { ...sample, p50: roundToTenth(sample.p50), p95: roundToTenth(sample.p95), max: roundToTenth(sample.max) }
 }
 
-const controlRun = /[\u0000-\u001f\u007f-\u009f]+/gu
+const controlRun = /\p{Cc}+/gu
 
 export function failureReport(thrown) {
   let message = thrown instanceof Error ? thrown.message : String(thrown)

@@ -4,7 +4,7 @@ import { watch, nextTick } from 'vue'
 import { useSessionStore } from '../stores/session.js'
 import {
   performRoll, resultTitle, dieState, chatText, spokenResult,
-  favoriteAction, rerollAction, followUpKind, followUpAction, rollFollowUp, dieAction, builderAction,
+  favoriteAction, rerollAction, followUpKind, rollFollowUp, dieAction, builderAction,
 } from './index.js'
 import { rollExpression } from '../dice/notation.js'
 

@@ -81,7 +81,7 @@ export function useStartSequence({ pending, cues }) {
     document.body.dataset.ready = 'true'
     pending.pickUp()
 
-    let perf = false
+    let perf
     try {
       perf = (await isPerfMode()) === true
     } catch {

@@ -13,7 +13,7 @@ const skip = webkitMissing()
 
 // The web processes among this test's own descendants (its MiniBrowser's).
 function ownWebProcesses(pid = process.pid) {
-  let children = []
+  let children
   try {
     children = execFileSync('pgrep', ['-P', String(pid)]).toString().split('\n').filter(Boolean)
   } catch {
