@@ -45,6 +45,10 @@ failed=0
 built=1
 # The main project with DICEWICK_FUZZ: the targets of fuzz/CMakeLists.txt on the program's own
 # libraries, instrumented; only the targets run here are built.
+# A folder configured from another source (fuzz/ was once a project of its own) starts afresh.
+if [ -f "$build_dir/CMakeCache.txt" ] && ! grep -qx "CMAKE_HOME_DIRECTORY:INTERNAL=$root" "$build_dir/CMakeCache.txt"; then
+  rm -rf "$build_dir/CMakeCache.txt" "$build_dir/CMakeFiles"
+fi
 build_targets=()
 for entry in "${targets[@]}"; do
   build_targets+=("${entry%% *}_fuzz")
