@@ -1,6 +1,6 @@
 # The program itself: the entry point on the GTK 3 + WebKitGTK backend.
 add_executable(dicewick ${PROJECT_SOURCE_DIR}/src/main.cpp)
-target_link_libraries(dicewick PRIVATE dicewick_app dicewick_platform_gtk dicewick_platform_posix)
+target_link_libraries(dicewick PRIVATE dicewick_app dicewick_platform_gtk dicewick_updates_install dicewick_platform_posix)
 
 # Test builds only: dicewick-next, this program with the next patch version
 # compiled in, which the end-to-end update tests offer as the update.
@@ -9,7 +9,7 @@ if(DICEWICK_TEST_BUILD)
   add_executable(dicewick-next ${PROJECT_SOURCE_DIR}/src/main.cpp ${PROJECT_SOURCE_DIR}/src/app/version.cpp)
   target_compile_definitions(dicewick-next PRIVATE
     DICEWICK_VERSION_TEXT="${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${DICEWICK_NEXT_PATCH}")
-  target_link_libraries(dicewick-next PRIVATE dicewick_app dicewick_platform_gtk dicewick_platform_posix)
+  target_link_libraries(dicewick-next PRIVATE dicewick_app dicewick_platform_gtk dicewick_updates_install dicewick_platform_posix)
 endif()
 
 include(GNUInstallDirs)

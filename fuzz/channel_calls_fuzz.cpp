@@ -25,7 +25,7 @@
 #include "platform/fake/fake_desktop.hpp"
 #include "runtime/app.hpp"
 #include "runtime/commands.hpp"
-#include "shell/updates/updater_config.hpp"
+#include "updates/updater_config.hpp"
 
 namespace {
 
@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   App app{desktop, {}};
   app::install_states(app.states, app::managed_states());
   app::SetupInputs inputs;
-  inputs.updater = shell::updates::load_updater_config().value();
+  inputs.updater = updates::load_updater_config().value();
   inputs.tray_icon_png = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
   if (!app::setup_app(app, std::move(inputs))) std::abort();
   desktop.fake_loop().drain();

@@ -8,14 +8,14 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "platform/update_transport.hpp"
-#include "platform/posix/minisign.hpp"
-#include "platform/posix/semver.hpp"
-#include "platform/posix/update_manifest.hpp"
+#include "updates/check/https_url.hpp"
+#include "updates/check/minisign.hpp"
+#include "updates/check/semver.hpp"
+#include "updates/check/update_manifest.hpp"
 
 namespace {
 
-using namespace dicewick::platform::posix;
+using namespace dicewick::updates;
 
 void require(bool condition, const char* what) {
   if (!condition) {
@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   if (auto offered = read_update_manifest(bytes, "1.0.1"); offered.ok() && offered.value()) {
     require(is_newer_version(offered.value()->version, "1.0.1"), "an offer is newer");
-    require(dicewick::platform::is_https_url(offered.value()->url), "an offer has an https address");
+    require(dicewick::updates::is_https_url(offered.value()->url), "an offer has an https address");
   }
 
   (void)parse_public_key_file(bytes);

@@ -18,7 +18,9 @@ import sys
 # lower rank; modules of one rank do not include each other. The feature
 # modules are ordered too: persist and perf, then shell (which uses both),
 # links (which hands rolls to shell), share (which checks expressions with
-# links) and updates.
+# links) and updates (the updater: its commands, state and configuration,
+# check/ for what the update server sends, install/ for the download and the
+# program file, fake/ for tests).
 RANKS = [
     ("base", 0),
     ("platform", 1),
@@ -36,9 +38,17 @@ RANKS = [
     ("app", 10),
     ("main.cpp", 11),
 ]
-# Backends are used from the top only: the entry point takes the real one,
-# tests take the fakes.
-BACKENDS = {"platform/posix": {"platform/gtk", "main.cpp"}, "platform/fake": set(), "platform/gtk": {"main.cpp"}}
+# Backends and fakes are used from the top only: the entry point takes the
+# real ones, tests take the fakes. Users are folders or files under src/.
+BACKENDS = {
+    "platform/posix": {"platform/gtk", "main.cpp"},
+    "platform/fake": set(),
+    "platform/gtk": {"main.cpp"},
+    "updates/fake": set(),
+}
+# Single files of a backend that a few more folders use: the updater's
+# downloads end with the same stop as every other transfer at the program's end.
+BACKEND_FILES = {"platform/posix/transfer_stop.hpp": {"updates/install"}}
 SYSTEM_ONLY_IN_GTK = re.compile(r"^(gtk|gdk|glib|gio|gobject|webkit2|libsoup|X11|JavaScriptCore)[/.-]|^glib")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 
@@ -51,6 +61,16 @@ def module_of(relative):
             if best is None or len(name) > len(best[0]):
                 best = (name, rank)
     return best
+
+
+def inside(relative, folder):
+    return relative == folder or relative.startswith(folder + "/")
+
+
+def backend_of(target):
+    """The backend folder that `target` (a path under src/) is in, if any."""
+    found = [name for name in BACKENDS if inside(target, name)]
+    return max(found, key=len) if found else None
 
 
 def check(root):
@@ -77,12 +97,16 @@ def check(root):
                 if other is None:
                     problems.append(f'includes "{target}", which is in no layer folder')
                 continue
+            backend = backend_of(target)
+            if backend and not inside(relative, backend):
+                users = BACKENDS[backend] | BACKEND_FILES.get(target, set())
+                if not any(inside(relative, user) for user in users):
+                    names = " and ".join(sorted(users) + ["tests"])
+                    problems.append(f'includes "{target}": only {names} use the {backend} backend')
+                    continue
             if other[0] == own[0]:
                 continue
-            if other[0] in BACKENDS and own[0] not in BACKENDS[other[0]]:
-                users = " and ".join(sorted(BACKENDS[other[0]]) + ["tests"])
-                problems.append(f'includes "{target}": only {users} use the {other[0]} backend')
-            elif other[1] >= own[1]:
+            if other[1] >= own[1]:
                 problems.append(f'includes "{target}" from {other[0]}, which is not below {own[0]}')
         if problems:
             failed += 1

@@ -3,14 +3,14 @@
 #include "app/manifest.hpp"
 #include "base/json.hpp"
 #include "runtime/quit.hpp"
-#include "shell/updates/updater_config.hpp"
+#include "updates/updater_config.hpp"
 
 namespace dicewick::app {
 
 AppInfo app_info() {
   // Read again from the compiled text each time; it cannot change, and an
   // unreadable text simply has no override.
-  const auto config = shell::updates::load_updater_config();
+  const auto config = updates::load_updater_config();
   return AppInfo{std::string(manifest::kVersion), kDistribution, kBuildEnvironment,
                  config.ok() && config.value().override_endpoint.has_value(), kUpdaterBuilt};
 }

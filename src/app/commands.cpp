@@ -9,7 +9,7 @@
 #include "shell/picker/guard.hpp"
 #include "shell/popover/commands.hpp"
 #include "shell/shortcut/shortcut.hpp"
-#include "shell/updates/commands.hpp"
+#include "updates/commands.hpp"
 
 namespace dicewick::app {
 
@@ -25,7 +25,7 @@ CommandTable build_command_table() {
   shell::shortcut::register_commands(table);
   shell::favorite_shortcuts::register_commands(table);
   shell::pending::register_commands(table);
-  shell::updates::register_commands(table);
+  updates::register_commands(table);
   share::register_commands(table);
   register_app_commands(table);
   register_state_commands(table);

@@ -30,7 +30,7 @@ namespace {
 // 127.0.0.1 and a signing key made for the test. Without an endpoint of its
 // own a test build checks an address on this machine that nobody serves, so
 // no test reaches the real update server. A release build changes nothing.
-void apply_updater_test_seams([[maybe_unused]] shell::updates::UpdaterConfig& config) {
+void apply_updater_test_seams([[maybe_unused]] updates::UpdaterConfig& config) {
 #if DICEWICK_TEST_SEAMS
   const char* endpoint = std::getenv("DICEWICK_TEST_UPDATE_ENDPOINT");
   config.endpoint = endpoint && *endpoint ? endpoint : "https://127.0.0.1:9/updates/latest.json";
@@ -43,7 +43,7 @@ void apply_updater_test_seams([[maybe_unused]] shell::updates::UpdaterConfig& co
 StartupOptions default_startup_options(std::vector<std::string> args) {
   StartupOptions options;
   options.environment = kBuildEnvironment;
-  options.updater_config_text = shell::updates::kCompiledUpdaterConfig;
+  options.updater_config_text = updates::kCompiledUpdaterConfig;
   options.adjust_updater_config = apply_updater_test_seams;
   options.args = std::move(args);
   options.make_context = [] { return Result<platform::Context>(manifest::make_context()); };
@@ -69,9 +69,9 @@ struct Spine {
 
 int run_startup(platform::FrameworkBuilder& builder, StartupOptions options) {
   const BuildEnvironment environment = options.environment;
-  auto updater = shell::updates::parse_updater_config(options.updater_config_text);
+  auto updater = updates::parse_updater_config(options.updater_config_text);
   if (!updater) {
-    options.write_error(std::string(shell::updates::kUpdaterConfigInvalid) + ": " + updater.error().message);
+    options.write_error(std::string(updates::kUpdaterConfigInvalid) + ": " + updater.error().message);
     return kExitStartupFailed;
   }
   if (options.adjust_updater_config) options.adjust_updater_config(updater.value());

@@ -12,7 +12,7 @@
 #include "base/result.hpp"
 #include "platform/framework.hpp"
 #include "runtime/commands.hpp"
-#include "shell/updates/updater_config.hpp"
+#include "updates/updater_config.hpp"
 
 namespace dicewick {
 
@@ -37,7 +37,7 @@ struct StartupOptions {
   std::string_view updater_config_text;
   // Changes the configuration once it has been read (test builds only point
   // it at a local server); nothing by default.
-  std::function<void(shell::updates::UpdaterConfig&)> adjust_updater_config;
+  std::function<void(updates::UpdaterConfig&)> adjust_updater_config;
   std::vector<std::string> args;
   std::function<Result<platform::Context>()> make_context;
   // Runs the work on a thread with the context stack and waits; false when

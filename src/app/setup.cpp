@@ -11,7 +11,7 @@
 #include "shell/favorite_shortcuts/favorite_shortcuts.hpp"
 #include "shell/popover/window.hpp"
 #include "shell/shortcut/shortcut.hpp"
-#include "shell/updates/state.hpp"
+#include "updates/state.hpp"
 
 namespace dicewick::app {
 
@@ -26,7 +26,7 @@ void finish_links(App& app) { links::release_start_up_request(app); }
 
 Status setup_app(App& app, SetupInputs inputs) {
   share::start_sharing(app, share::secret_service_name(inputs.environment == BuildEnvironment::Sandbox));
-  shell::updates::register_update_state(app, inputs.environment == BuildEnvironment::Production,
+  updates::register_update_state(app, inputs.environment == BuildEnvironment::Production,
                                         std::move(inputs.updater));
 
   auto& tray = app.desktop.tray();

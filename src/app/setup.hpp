@@ -9,7 +9,7 @@
 #include "app/build_environment.hpp"
 #include "runtime/app.hpp"
 #include "shell/shortcut/state.hpp"
-#include "shell/updates/updater_config.hpp"
+#include "updates/updater_config.hpp"
 
 namespace dicewick::app {
 
@@ -17,7 +17,7 @@ inline constexpr const char* kDefaultMainShortcut = "Alt+Shift+D";
 
 struct SetupInputs {
   // Read once by start-up and handed over here.
-  shell::updates::UpdaterConfig updater;
+  updates::UpdaterConfig updater;
   BuildEnvironment environment = BuildEnvironment::Sandbox;
   // The program's arguments without its path, as the system gave them.
   std::vector<std::string> args;

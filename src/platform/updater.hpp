@@ -3,7 +3,8 @@
 // downloads a newer version's package, checks its signature, installs it,
 // and starts the installed program again. Registered only in production
 // builds (Desktop::updater() is null otherwise). The real one is
-// posix/posix_updater; tests use fake/fake_updater.
+// PosixUpdater in updates/install/updater.hpp, made by the entry point
+// (updates/install/system_updater.hpp); tests use updates/fake/fake_updater.hpp.
 #include <chrono>
 #include <optional>
 #include <string>

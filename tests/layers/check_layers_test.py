@@ -35,6 +35,16 @@ CASES = [
     ("a GTK header inside the GTK backend", {"platform/gtk/window.cpp": "#include <gtk/gtk.h>\n"}, False),
     ("the fakes used by a feature", {"platform/fake/fake.hpp": "\n", "persist/x.cpp": '#include "platform/fake/fake.hpp"\n'}, True),
     ("a file in no layer folder", {"loose.cpp": '#include "base/result.hpp"\n'}, True),
+    ("the transfer stop used by the updater's download",
+     {"platform/posix/transfer_stop.hpp": "\n", "updates/install/curl.cpp": '#include "platform/posix/transfer_stop.hpp"\n'}, False),
+    ("another POSIX piece used by the updater's download",
+     {"platform/posix/socket.hpp": "\n", "updates/install/curl.cpp": '#include "platform/posix/socket.hpp"\n'}, True),
+    ("the transfer stop used by the update commands",
+     {"platform/posix/transfer_stop.hpp": "\n", "updates/commands.cpp": '#include "platform/posix/transfer_stop.hpp"\n'}, True),
+    ("the updater's fakes used by its commands",
+     {"updates/fake/fake.hpp": "\n", "updates/commands.cpp": '#include "updates/fake/fake.hpp"\n'}, True),
+    ("the updater's download used by the GTK backend",
+     {"updates/install/updater.hpp": "\n", "platform/gtk/desktop.cpp": '#include "updates/install/updater.hpp"\n'}, True),
 ]
 
 

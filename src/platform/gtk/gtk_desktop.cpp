@@ -6,7 +6,6 @@
 
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <optional>
 
 #include "platform/gtk/command_channel.hpp"
@@ -18,10 +17,7 @@
 #include "platform/gtk/secret_service_store.hpp"
 #include "platform/gtk/webkit_library.hpp"
 #include "platform/posix/curl_https_client.hpp"
-#include "platform/posix/curl_update_transport.hpp"
-#include "platform/posix/program_file.hpp"
 #include "platform/posix/unix_single_instance.hpp"
-#include "platform/posix/updater.hpp"
 #if DICEWICK_TEST_SEAMS
 #include "platform/posix/routed_https_client.hpp"
 #endif
@@ -132,28 +128,6 @@ class GtkDesktop final : public Desktop {
   }
 };
 
-// The updater service: libcurl to the update server, replacing this
-// program's own file. Test builds may trust a certificate authority of the
-// test's own (DICEWICK_TEST_UPDATE_CA); a release build always uses the
-// system's.
-std::unique_ptr<Updater> make_updater(const platform::Context& context, std::string public_key) {
-  posix::CurlTransportOptions transport;
-  transport.user_agent = context.identity.product_name + "/" + context.identity.version;
-#if DICEWICK_AUTOMATION_BUILD
-  if (const char* ca = std::getenv("DICEWICK_TEST_UPDATE_CA"); ca && *ca) transport.ca_file = ca;
-#endif
-  posix::UpdaterOptions options;
-  options.running_version = context.identity.version;
-  // Found now, while the path still names this program; an install replaces
-  // the file under it.
-  if (auto program = posix::running_program_path()) options.program_path = program.value();
-  // Made only for the first instance: what a run that ended during an
-  // install left beside the program goes now.
-  if (!options.program_path.empty()) (void)posix::remove_stale_replacements(options.program_path);
-  return std::make_unique<posix::PosixUpdater>(std::make_shared<posix::CurlUpdateTransport>(std::move(transport)),
-                                               std::move(public_key), std::move(options));
-}
-
 struct Handlers {
   WindowEventHandler on_window_event;
   CommandHandler on_command;
@@ -237,7 +211,8 @@ class GtkFrameworkBuilder final : public FrameworkBuilder {
   void add_single_instance(SecondInstanceHandler on_second) override { on_second_ = std::move(on_second); }
   // Every other service is part of the GTK desktop.
   void add_service(Service) override {}
-  // Registered only in production builds; made with the desktop.
+  // Registered only in production builds; made with the desktop, by the
+  // entry point's make_updater.
   void add_updater(std::string public_key) override { updater_key_ = std::move(public_key); }
   void on_window_event(WindowEventHandler handler) override { handlers_.on_window_event = std::move(handler); }
   void on_command(CommandHandler handler) override { handlers_.on_command = std::move(handler); }
@@ -268,7 +243,7 @@ class GtkFrameworkBuilder final : public FrameworkBuilder {
     paint_pages_on_the_cpu();
     if (!gtk_init_check(nullptr, nullptr)) return make_error("cannot open the display");
     std::unique_ptr<Updater> updater;
-    if (updater_key_) updater = make_updater(context, *updater_key_);
+    if (updater_key_ && options_.make_updater) updater = options_.make_updater(context, *updater_key_);
     auto desktop = std::make_unique<GtkDesktop>(*loop, context, std::move(updater));
     auto app = std::make_unique<DesktopApplication>(std::move(desktop), std::move(instance), std::move(context),
                                                 std::move(handlers_), options_.automation);

@@ -18,15 +18,15 @@
 #include "links/links_state.hpp"
 #include "persist/persist_state.hpp"
 #include "platform/fake/fake_framework.hpp"
-#include "platform/fake/fake_updater.hpp"
 #include "share/sharing.hpp"
 #include "shell/favorite_shortcuts/state.hpp"
 #include "shell/pending/state.hpp"
 #include "shell/picker/state.hpp"
 #include "shell/popover/state.hpp"
 #include "shell/shortcut/state.hpp"
-#include "shell/updates/updater_config.hpp"
 #include "support/env_var.hpp"
+#include "updates/fake/fake_updater.hpp"
+#include "updates/updater_config.hpp"
 
 namespace dicewick::app {
 namespace {
@@ -94,7 +94,7 @@ TEST_F(StartupTest, ServicesAndHandlersInOrderUpdaterOnlyInProduction) {
     EXPECT_EQ(run_startup(builder, options(c.environment)), 0);
     EXPECT_EQ(builder.registrations, c.registrations);
     if (c.environment == BuildEnvironment::Production) {
-      auto config = shell::updates::load_updater_config();
+      auto config = updates::load_updater_config();
       ASSERT_TRUE(config);
       EXPECT_EQ(builder.updater_key, config.value().pubkey);
     } else {
@@ -279,7 +279,7 @@ TEST_F(StartupTest, QuitEndsTheNetworkAndTheBackgroundCommandsBeforeTearingDown)
     SCOPED_TRACE(c.name);
     empty_home();
     FakeFrameworkBuilder builder;
-    platform::fake::FakeUpdater updater;
+    updates::fake::FakeUpdater updater;
     updater.hold_check = true;
     builder.desktop.set_updater(&updater);
     auto& https = builder.desktop.fake_https();
