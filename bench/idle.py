@@ -119,13 +119,11 @@ def print_threads(label, rows, seconds):
 
 
 def build_baselines(bare):
-    """The small baseline programs, built by the start-up benchmark's helper when missing."""
-    if os.path.exists(bare):
-        return
+    """The bare web view, built in its build folder (BUILD_DIR/bench/) when missing or kept there."""
     build_dir = os.path.dirname(os.path.dirname(os.path.abspath(bare)))
-    root = os.path.join(HERE, "..")
-    subprocess.run(["bash", "-c", 'source "$1/bench/helpers.sh" && bench_tools "$1" "$2"', "-", root, build_dir],
-                   check=True)
+    if os.path.exists(bare) and not os.path.exists(os.path.join(build_dir, "CMakeCache.txt")):
+        return
+    subprocess.run(["bash", os.path.join(HERE, "build.sh"), build_dir, "bare_webview"], check=True)
 
 
 def main():

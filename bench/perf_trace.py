@@ -2,7 +2,7 @@
 """Traces the rolls of performance mode one by one (prints figures; not a test).
 
 Runs the real program's performance mode (as bench/perf_mode.py does) with
-bench/frame_probe.c preloaded, which notes inside the page, for every roll:
+bench/probes/frame_probe.c preloaded, which notes inside the page, for every roll:
 
   patch    from the roll to the end of Vue's patch of the result (the store
            update, its watchers, the render)
@@ -41,14 +41,13 @@ GC_PAUSE = re.compile(r"=> \d+kb, p=([0-9.]+)ms")
 GC_KIND = re.compile(r"START \w+ \d+kb => (\w+)")
 
 
-def build_probe():
-    out = os.path.join(tempfile.gettempdir(), f"dicewick-frame-probe-{os.getuid()}.so")
-    source = os.path.join(HERE, "frame_probe.c")
-    if not os.path.exists(out) or os.path.getmtime(source) > os.path.getmtime(out):
-        flags = subprocess.run(["pkg-config", "--cflags", "gtk+-3.0", "webkit2gtk-4.1"], capture_output=True,
-                               text=True, check=True).stdout.split()
-        subprocess.run(["cc", "-O2", "-Wall", "-shared", "-fPIC", "-o", out, source, *flags, "-ldl"], check=True)
-    return out
+def build_probe(binary):
+    """The probe, built in the build folder of the program traced (else build/)."""
+    build_dir = os.path.dirname(os.path.abspath(binary))
+    if not os.path.exists(os.path.join(build_dir, "CMakeCache.txt")):
+        build_dir = os.path.join(HERE, "..", "build")
+    subprocess.run(["bash", os.path.join(HERE, "build.sh"), build_dir, "frame_probe"], check=True)
+    return os.path.join(build_dir, "bench", "frame_probe.so")
 
 
 def one_run(binary, xstack, probe, css=""):
@@ -102,7 +101,7 @@ def main():
     options = parser.parse_args()
 
     binaries = [options.binary] + ([options.compare] if options.compare else [])
-    probe = build_probe()
+    probe = build_probe(options.binary)
     logs = tempfile.mkdtemp(prefix="dicewick-perf-trace-logs-")
     xstack = XStack(logs)
     xstack.start()

@@ -16,5 +16,5 @@ while [ $# -gt 0 ]; do
   shift
 done
 [ -f "$build_dir/CMakeCache.txt" ] || cmake -S "$root" -B "$build_dir" -DDICEWICK_TEST_BUILD=ON >/dev/null
-cmake --build "$build_dir" --target share_posting_bench -j 6 >/dev/null
-"$build_dir/tests/share_posting_bench" "$posts"
+bash "$root/bench/build.sh" "$build_dir" share_posting_bench
+"$build_dir/bench/share_posting_bench" "$posts"

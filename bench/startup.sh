@@ -21,10 +21,7 @@ while [ $# -gt 0 ]; do
 done
 
 bash "$root/scripts/setup.sh" --build-dir "$build_dir" >/dev/null
-mkdir -p "$build_dir/bench"
-# shellcheck source=bench/helpers.sh
-. "$root/bench/helpers.sh"
-bench_tools "$root" "$build_dir"
+bash "$root/bench/build.sh" "$build_dir" bare_webview bare_status_icon tray_watch page_probe
 exec python3 "$root/bench/startup.py" --binary "$build_dir/dicewick" --runs "$runs" "${compare[@]}" \
   --bare "$build_dir/bench/bare_webview" --bare-icon "$build_dir/bench/bare_status_icon" \
   --watch "$build_dir/bench/tray_watch" --probe "$build_dir/bench/page_probe.so" --icon "$root/packaging/icons/hicolor/64x64/apps/dicewick.png"

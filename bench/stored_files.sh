@@ -2,12 +2,18 @@
 # Stored-file benchmark: reading large and deep settings and favourites
 # files, and the cost of an atomic save. Prints figures; it is not a test.
 #
-#   bash bench/stored_files.sh
+#   bash bench/stored_files.sh [--build-dir DIR]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build_dir="$root/build"
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --build-dir) build_dir="$2"; shift ;;
+    *) echo "stored_files.sh: unknown option $1" >&2; exit 2 ;;
+  esac
+  shift
+done
 out="$(mktemp -d "${TMPDIR:-/tmp}/dicewick-bench.XXXXXX")"
 trap 'rm -rf "$out"' EXIT
-g++ -std=c++20 -O2 -I"$root/src" -o "$out/stored_files" "$root/bench/stored_files.cpp" \
-  "$root"/src/persist/{records,settings_file,favorites_file,files}.cpp \
-  "$root"/src/base/{json,json_fields,posix_io}.cpp "$root/src/base/text/utf8.cpp"
-"$out/stored_files" "$out/folder"
+bash "$root/bench/build.sh" "$build_dir" stored_files_bench
+"$build_dir/bench/stored_files_bench" "$out/folder"

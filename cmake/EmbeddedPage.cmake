@@ -50,8 +50,3 @@ add_custom_command(
 add_custom_target(dicewick_embedded_page DEPENDS ${DICEWICK_EMBEDDED_CPP})
 target_sources(dicewick_app PRIVATE ${DICEWICK_EMBEDDED_CPP})
 add_dependencies(dicewick_app dicewick_embedded_page)
-
-set(DICEWICK_SITE_URL "https://dicewick.app/" CACHE STRING "The product's web site (https root the page may open)")
-set(DICEWICK_KINDREL_URL "https://kindrel.app/" CACHE STRING "The Kindrel web site (https root the page may open)")
-set_property(SOURCE ${PROJECT_SOURCE_DIR}/src/app/manifest.cpp TARGET_DIRECTORY dicewick_app APPEND PROPERTY COMPILE_DEFINITIONS
-  DICEWICK_SITE_URL="${DICEWICK_SITE_URL}" DICEWICK_KINDREL_URL="${DICEWICK_KINDREL_URL}")

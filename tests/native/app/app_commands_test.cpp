@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/managed_states.hpp"
+#include "app/manifest.hpp"
 #include "platform/fake/fake_desktop.hpp"
 #include "runtime/commands.hpp"
 
@@ -29,7 +30,7 @@ TEST(AppInfo, AnswersTheBuildInItsKeyOrder) {
 
 TEST(AppInfo, ThisBuild) {
   const AppInfo info = app_info();
-  EXPECT_EQ(info.version, DICEWICK_VERSION);
+  EXPECT_EQ(info.version, manifest::kVersion);
   EXPECT_EQ(info.environment, kBuildEnvironment);
   // The updater is built in; a production build offers updates, a sandbox build none.
   EXPECT_TRUE(info.updater_built);

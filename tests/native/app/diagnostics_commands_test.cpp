@@ -6,6 +6,7 @@
 
 #include "app/commands.hpp"
 #include "app/managed_states.hpp"
+#include "app/manifest.hpp"
 #include "links/link_handling.hpp"
 #include "links/link_request.hpp"
 #include "platform/fake/fake_desktop.hpp"
@@ -15,7 +16,7 @@
 namespace dicewick::app {
 namespace {
 
-const std::string kVersion = DICEWICK_VERSION;
+const std::string kVersion(manifest::kVersion);
 
 class GetDiagnostics : public ::testing::Test {
  protected:
