@@ -3,6 +3,7 @@
 import { defineStore } from 'pinia'
 import { nextTick, ref } from 'vue'
 import {
+  answerOf,
   discordStatus,
   removeDiscordWebhook,
   saveDiscordName,
@@ -11,7 +12,6 @@ import {
   setSharing,
   shareRoll,
 } from '../bridge/index.js'
-import { answerOf } from './answerOf.js'
 
 export const webhookHost = 'discord.com'
 

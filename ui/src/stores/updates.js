@@ -2,10 +2,9 @@
 // starts network work while a roll is in progress and announces its progress to screen readers.
 import { defineStore } from 'pinia'
 import { nextTick, ref, watch } from 'vue'
-import { getAppInfo, checkForUpdate, installUpdate, restartForUpdate, updateCheckDue } from '../bridge/index.js'
+import { answerOf, getAppInfo, checkForUpdate, installUpdate, restartForUpdate, updateCheckDue } from '../bridge/index.js'
 import { websiteUrl } from '../links/openers.js'
 import { useSessionStore } from './session.js'
-import { answerOf } from './answerOf.js'
 
 export const updateTexts = Object.freeze({
   checkFailed: "Couldn't check for updates. Try again later.",
