@@ -173,30 +173,11 @@ describe('follow-up damage', () => {
   })
 })
 
-describe('session navigation and messages', () => {
+describe('session requests and messages', () => {
   let session
   beforeEach(() => {
     setActivePinia(createPinia())
     session = useSessionStore()
-  })
-
-  it('go stacks, back unstacks, home clears', () => {
-    session.go('builder')
-    session.go('settings')
-    session.go('settings')
-    expect(session.history).toEqual(['quick', 'builder', 'settings'])
-    session.back()
-    expect([session.view, session.returnedFrom]).toEqual(['settings', 'settings'])
-    session.back()
-    session.back()
-    expect([session.view, session.returnedFrom, session.history]).toEqual(['quick', 'builder', []])
-    session.back()
-    expect(session.view).toBe('quick')
-    session.go('favorites')
-    expect(session.returnedFrom).toBe(null)
-    session.back()
-    session.home()
-    expect([session.view, session.history, session.returnedFrom]).toEqual(['quick', [], null])
   })
 
   it('numbers requests so that two equal ones are two changes', () => {

@@ -6,6 +6,7 @@ import App from '../App.vue'
 import { mountView } from '../../tests/mountView.js'
 import { useFakeBridge, rejects, defaultState } from '../../tests/fakeBridge.js'
 import { useSessionStore } from '../stores/session.js'
+import { useNavigationStore, viewNames } from '../stores/navigation.js'
 import { useFavoritesStore } from '../stores/favorites.js'
 import { useSettingsStore } from '../stores/settings.js'
 import { useBuilderStore } from '../stores/builder.js'
@@ -21,7 +22,6 @@ import { runPerfReport } from '../perf/perfRun.js'
 import { closePicker } from '../picker/guard.js'
 import { statusMessages } from './statusLine.js'
 import { viewTable } from './viewTable.js'
-import { viewNames } from '../stores/session.js'
 
 // The 3D library never finishes loading here, and the performance report is only recorded.
 vi.mock('../dice/diceBox.js', () => ({ createDiceBox: () => new Promise(() => {}) }))
@@ -79,6 +79,7 @@ function setup({ answers = {}, hold = [] } = {}) {
   setActivePinia(pinia)
   const stores = {
     session: useSessionStore(),
+    navigation: useNavigationStore(),
     favorites: useFavoritesStore(),
     settings: useSettingsStore(),
     builder: useBuilderStore(),
@@ -103,7 +104,7 @@ function setup({ answers = {}, hold = [] } = {}) {
   runPerfReport.mockClear()
   runPerfReport.mockImplementation(async () => log.push(['runPerfReport']))
   const wrapper = mountView(App, { pinia })
-  return { fake, log, stores, wrapper, session: stores.session }
+  return { fake, log, stores, wrapper, session: stores.session, navigation: stores.navigation }
 }
 
 let current
@@ -229,12 +230,12 @@ describe('views', () => {
   it('has an entry for every view name, and an empty panel for a view without a page', async () => {
     expect(Object.keys(viewTable).sort()).toEqual([...viewNames].sort())
     const c = await start()
-    c.session.go('builder')
+    c.navigation.go('builder')
     await nextTick()
     expect(c.wrapper.find('.panel-content').element.children.length).toBeGreaterThan(0)
     const pageless = viewNames.find((name) => !viewTable[name].component)
     if (!pageless) return
-    c.session.go(pageless)
+    c.navigation.go(pageless)
     await nextTick()
     expect(c.wrapper.find('.panel-content').element.children).toHaveLength(0)
   })
@@ -306,13 +307,13 @@ describe('rolls handed over from outside', () => {
   })
 
   it('switches from another view to the quick view, history cleared, and rolls there', async () => {
-    const { seen, session } = await handOver(shortcutFavorite, {
-      before: ({ session }) => {
-        session.go('builder')
-        session.go('settings')
+    const { seen, session, navigation } = await handOver(shortcutFavorite, {
+      before: ({ navigation }) => {
+        navigation.go('builder')
+        navigation.go('settings')
       },
     })
-    expect([session.view, session.history]).toEqual(['quick', []])
+    expect([navigation.view, navigation.history]).toEqual(['quick', []])
     expect(seen).toEqual([['favorite', 'seed-stealth']])
     expect(session.last.action.name).toBe('Stealth')
   })
@@ -440,12 +441,12 @@ describe('native events', () => {
     ['nowhere', 'builder', ['quick']],
   ])('navigate to %s opens %s over a cleared history', async (target, view, history) => {
     const c = await start()
-    c.session.go('builder')
+    c.navigation.go('builder')
     c.fake.emit('navigate', target)
-    expect([c.session.view, c.session.history]).toEqual([view, history])
+    expect([c.navigation.view, c.navigation.history]).toEqual([view, history])
     if (target !== 'nowhere' && target !== 'quick') {
-      c.session.back()
-      expect(c.session.view).toBe('quick')
+      c.navigation.back()
+      expect(c.navigation.view).toBe('quick')
     }
   })
 
@@ -515,7 +516,7 @@ describe('rolls, the live region and the status line', () => {
 
   it('passes whether the dice can be seen', async () => {
     const c = await start()
-    c.session.go('favorites')
+    c.navigation.go('favorites')
     await performRoll({ name: '', expression: '5', mode: 'normal' }, fixed())
     expect(c.log.filter((e) => e[0] === 'dice.rolled').at(-1)).toEqual(['dice.rolled', 1, false, { reducedMotion: false, diceInView: false }])
   })
@@ -583,7 +584,7 @@ describe('header, keyboard and the 3D scene', () => {
   ])('%s (adding %s) is titled %s', async (view, adding, title, back, settingsButton) => {
     const c = await start()
     c.stores.builder.adding = adding
-    if (view !== 'quick') c.session.go(view)
+    if (view !== 'quick') c.navigation.go(view)
     await nextTick()
     expect(c.wrapper.find('h1').text()).toBe(title)
     expect(c.wrapper.find('[aria-label="Back"]').exists()).toBe(back)
@@ -593,12 +594,12 @@ describe('header, keyboard and the 3D scene', () => {
 
   it('header buttons go back, open settings and hide the popover', async () => {
     const c = await start()
-    c.session.go('builder')
+    c.navigation.go('builder')
     await nextTick()
     await c.wrapper.find('[aria-label="Settings"]').trigger('click')
-    expect(c.session.view).toBe('settings')
+    expect(c.navigation.view).toBe('settings')
     await c.wrapper.find('[aria-label="Back"]').trigger('click')
-    expect(c.session.view).toBe('builder')
+    expect(c.navigation.view).toBe('builder')
     await c.wrapper.find('[aria-label="Close Dicewick"]').trigger('click')
     expect(c.fake.callsOf('hide_popover')).toHaveLength(1)
   })

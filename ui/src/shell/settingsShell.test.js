@@ -7,6 +7,7 @@ import App from '../App.vue'
 import { mountView, press } from '../../tests/mountView.js'
 import { useFakeBridge, defaultState } from '../../tests/fakeBridge.js'
 import { useSessionStore } from '../stores/session.js'
+import { useNavigationStore } from '../stores/navigation.js'
 import { useAppearanceStore } from '../stores/appearance.js'
 
 vi.mock('../dice/diceBox.js', () => ({ createDiceBox: () => new Promise(() => {}) }))
@@ -26,7 +27,7 @@ async function start(state = {}) {
   setActivePinia(pinia)
   const wrapper = mountView(App, { pinia })
   await flushPromises()
-  current = { fake, wrapper, session: useSessionStore(), appearance: useAppearanceStore() }
+  current = { fake, wrapper, session: useSessionStore(), navigation: useNavigationStore(), appearance: useAppearanceStore() }
   return current
 }
 
@@ -61,7 +62,7 @@ describe('the settings panel in the shell', () => {
   })
 
   it('hiding the popover ends a shortcut recording, so a favourite shortcut afterwards rolls', async () => {
-    const { fake, wrapper, session } = await start()
+    const { fake, wrapper, session, navigation } = await start()
     fake.emit('navigate', 'settings')
     await flushPromises()
     await wrapper.get('[aria-label="Change global shortcut"]').trigger('click')
@@ -78,11 +79,11 @@ describe('the settings panel in the shell', () => {
     fake.emit('popover-visibility', true)
     fake.emit('pending-roll', null)
     await flushPromises()
-    expect([session.view, session.rollCount, session.last?.action.name]).toEqual(['quick', 1, 'Stealth'])
+    expect([navigation.view, session.rollCount, session.last?.action.name]).toEqual(['quick', 1, 'Stealth'])
   })
 
   it('Manage → then Back returns to the panel; Escape there hides the popover', async () => {
-    const { fake, wrapper, session } = await start()
+    const { fake, wrapper, navigation } = await start()
     fake.emit('navigate', 'settings')
     await flushPromises()
     await wrapper.get('[aria-label="Manage favorites"]').trigger('click')
@@ -90,7 +91,7 @@ describe('the settings panel in the shell', () => {
     expect(wrapper.get('h1').text()).toBe('Favorites')
     await wrapper.get('[aria-label="Back"]').trigger('click')
     await flushPromises()
-    expect(session.view).toBe('settings')
+    expect(navigation.view).toBe('settings')
     press('Escape')
     await flushPromises()
     expect(fake.callsOf('hide_popover')).toHaveLength(1)

@@ -1,7 +1,8 @@
 // The native half's four events, subscribed in a fixed order once App is mounted and ended when
 // it is torn down; a subscription that stands only after that is ended at once.
 import { onBeforeUnmount, onMounted } from 'vue'
-import { useSessionStore, viewNames } from '../stores/session.js'
+import { useSessionStore } from '../stores/session.js'
+import { useNavigationStore, viewNames } from '../stores/navigation.js'
 import { useFavoritesStore } from '../stores/favorites.js'
 import { useDiceStore } from '../stores/dice.js'
 import { useAppearanceStore } from '../stores/appearance.js'
@@ -18,6 +19,7 @@ const quietly = (unlisten) =>
 // pending: usePendingRolls' answer; throwController: the 3D scene's; cues: the roll sound cues.
 export function useNativeEvents({ pending, throwController, cues }) {
   const session = useSessionStore()
+  const navigation = useNavigationStore()
   const favorites = useFavoritesStore()
   const dice = useDiceStore()
   const appearance = useAppearanceStore()
@@ -54,8 +56,8 @@ export function useNativeEvents({ pending, throwController, cues }) {
 
   function onNavigateTo(view) {
     if (!viewNames.includes(view)) return
-    session.home()
-    if (view !== 'quick') session.go(view)
+    navigation.home()
+    if (view !== 'quick') navigation.go(view)
   }
 
   // Resolves with whether the subscription stands; a failed one is simply absent.

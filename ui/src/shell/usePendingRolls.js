@@ -3,6 +3,7 @@
 // switch and the request gate, and handed to the quick view through the session store.
 import { nextTick, onBeforeUnmount } from 'vue'
 import { useSessionStore } from '../stores/session.js'
+import { useNavigationStore } from '../stores/navigation.js'
 import { useFavoritesStore } from '../stores/favorites.js'
 import { useSettingsStore } from '../stores/settings.js'
 import { takePendingRoll } from '../bridge/commands.js'
@@ -10,6 +11,7 @@ import { readPendingRoll, passesLinkSwitch } from './pendingRoll.js'
 
 export function usePendingRolls() {
   const session = useSessionStore()
+  const navigation = useNavigationStore()
   const favorites = useFavoritesStore()
   const settings = useSettingsStore()
 
@@ -24,7 +26,7 @@ export function usePendingRolls() {
   // Nothing is handed over while the shortcut recorder records or the favourite form is open.
   function requestGate() {
     if (session.recordingShortcut || session.favoriteFormOpen) return false
-    if (session.view !== 'quick') session.home()
+    if (navigation.view !== 'quick') navigation.home()
     return true
   }
 

@@ -4,6 +4,7 @@
 // speaks are announced there too, emptied first so a repeated text is read again.
 import { nextTick, ref, watch } from 'vue'
 import { useSessionStore } from '../stores/session.js'
+import { useNavigationStore } from '../stores/navigation.js'
 import { useDiceStore } from '../stores/dice.js'
 import { useShareStore } from '../stores/share.js'
 import { spokenResult } from '../roll/resultTexts.js'
@@ -13,6 +14,7 @@ import { systemReducedMotion } from './reducedMotion.js'
 // cues: the roll sound cues.
 export function useRollFanOut({ cues }) {
   const session = useSessionStore()
+  const navigation = useNavigationStore()
   const dice = useDiceStore()
   const share = useShareStore()
   const liveText = ref('')
@@ -25,7 +27,7 @@ export function useRollFanOut({ cues }) {
       const diceCount = last ? last.dice.length : 0
       dice.rolled(count, diceCount > 0, {
         reducedMotion: systemReducedMotion(),
-        diceInView: session.view === 'quick' || session.view === 'builder',
+        diceInView: navigation.view === 'quick' || navigation.view === 'builder',
       })
       // The dice store has decided whether the result is held back before the cues ask.
       cues.rolled(count, { held: dice.heldRoll === count, natural: last ? naturalKind(last) : null, dice: diceCount })
@@ -35,7 +37,7 @@ export function useRollFanOut({ cues }) {
   )
 
   watch(
-    () => session.view,
+    () => navigation.view,
     (view) => {
       if (view !== 'quick') dice.unwatched()
     },

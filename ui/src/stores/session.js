@@ -1,16 +1,10 @@
-// The page's small shared state: the latest result and roll number, the view and its history,
-// rolls in progress, requests from outside the page and the text for the screen reader.
+// The page's small shared state: the latest result and roll number, rolls in progress, requests from outside the page and the text for the screen reader.
 import { defineStore } from 'pinia'
 import { computed, ref } from 'vue'
-
-export const viewNames = Object.freeze(['quick', 'builder', 'favorites', 'settings', 'licenses', 'diagnostics'])
 
 export const useSessionStore = defineStore('session', () => {
   const last = ref(null)
   const rollCount = ref(0)
-  const view = ref('quick')
-  const history = ref([])
-  const returnedFrom = ref(null)
   const rollsInProgress = ref(0)
   const favoritesPage = ref(0)
   const showFavoriteHint = ref(false)
@@ -22,23 +16,6 @@ export const useSessionStore = defineStore('session', () => {
   const favoriteFormOpen = ref(false)
 
   const rolling = computed(() => rollsInProgress.value > 0)
-
-  function go(next) {
-    history.value.push(view.value)
-    view.value = next
-    returnedFrom.value = null
-  }
-
-  function back() {
-    returnedFrom.value = view.value
-    view.value = history.value.length ? history.value.pop() : 'quick'
-  }
-
-  function home() {
-    history.value = []
-    view.value = 'quick'
-    returnedFrom.value = null
-  }
 
   function requestFavoriteRoll(id) {
     favoriteRequest.value = { id, count: (favoriteRequest.value ? favoriteRequest.value.count : 0) + 1 }
@@ -55,9 +32,9 @@ export const useSessionStore = defineStore('session', () => {
   }
 
   return {
-    last, rollCount, view, history, returnedFrom, rollsInProgress, favoritesPage, showFavoriteHint, spoken,
+    last, rollCount, rollsInProgress, favoritesPage, showFavoriteHint, spoken,
     favoriteRequest, rollRequest, linkNotUnderstood, recordingShortcut, favoriteFormOpen,
     rolling,
-    go, back, home, requestFavoriteRoll, requestRoll, say,
+    requestFavoriteRoll, requestRoll, say,
   }
 })

@@ -7,6 +7,7 @@ import QuickView from './QuickView.vue'
 import { mountView, press } from '../../tests/mountView.js'
 import { useFakeBridge, rejects } from '../../tests/fakeBridge.js'
 import { useSessionStore } from '../stores/session.js'
+import { useNavigationStore } from '../stores/navigation.js'
 import { useFavoritesStore } from '../stores/favorites.js'
 import { useBuilderStore } from '../stores/builder.js'
 import { dieRoller } from '../dice/notation.js'
@@ -15,6 +16,7 @@ let fake
 let wrapper
 let pinia
 let session
+let navigation
 let favorites
 let builder
 beforeEach(() => {
@@ -22,6 +24,7 @@ beforeEach(() => {
   pinia = createPinia()
   setActivePinia(pinia)
   session = useSessionStore()
+  navigation = useNavigationStore()
   favorites = useFavoritesStore()
   builder = useBuilderStore()
 })
@@ -41,7 +44,7 @@ async function open(view = BuilderView) {
 
 // Opens the builder the way the quick view's Add or the favourites view's Edit does.
 async function openFor(kind, favorite) {
-  session.go('builder')
+  navigation.go('builder')
   if (kind === 'add') builder.startAdd()
   else builder.startEdit(favorite)
   return open()
@@ -92,12 +95,12 @@ describe('composing a roll', () => {
 
   it('rolls 4d6dl1 with its label, remembers it and goes home', async () => {
     vi.spyOn(dieRoller, 'face').mockImplementation(((v) => () => v.shift())([5, 4, 1, 4]))
-    session.go('builder')
+    navigation.go('builder')
     await open()
     await type('#builder-expression', '4d6dl1')
     await type('#builder-label', '  Strength ')
     await submit()
-    expect(session.view).toBe('quick')
+    expect(navigation.view).toBe('quick')
     expect(session.last.action).toEqual({ name: 'Strength', expression: '4d6dl1', mode: 'normal' })
     expect(session.last.total).toBe(13)
     expect(fake.callsOf('save_last_custom').map((c) => c.args)).toEqual([
@@ -106,11 +109,11 @@ describe('composing a roll', () => {
   })
 
   it('stays with the notation message when the roll is refused', async () => {
-    session.go('builder')
+    navigation.go('builder')
     await open()
     await type('#builder-expression', '3d5')
     await submit()
-    expect(session.view).toBe('builder')
+    expect(navigation.view).toBe('builder')
     expect(error()).toBe('Use d2, d3, d4, d6, d8, d10, d12, d20 or d100.')
     expect(wrapper.find('.builder-error').attributes('role')).toBe('alert')
     expect(session.rollCount).toBe(0)
@@ -198,7 +201,7 @@ describe('the favourite form', () => {
       { id: 'a', name: 'A', expression: '1d6', mode: 'normal' },
       { id: 'b', name: 'Bow', expression: '1d20+2', mode: 'advantage', damage: '1d6' },
     ])
-    session.go('favorites')
+    navigation.go('favorites')
     await openFor('edit', favorites.items[1])
     expect(document.activeElement.classList.contains('favorite-name-field')).toBe(true)
     expect(wrapper.find('.favorite-name-field').element.value).toBe('Bow')
@@ -207,7 +210,7 @@ describe('the favourite form', () => {
     await submit()
     expect(favorites.items.map((f) => f.id)).toEqual(['a', 'b'])
     expect(favorites.items[1]).toEqual({ id: 'b', name: 'Longbow', expression: '1d20+2', mode: 'advantage', damage: '1d6' })
-    expect(session.view).toBe('favorites')
+    expect(navigation.view).toBe('favorites')
     expect([builder.editingId, builder.adding]).toEqual([null, false])
   })
 
@@ -300,7 +303,7 @@ describe('adding from the quick view', () => {
     await type('#builder-expression', '2d6+1')
     await type('.favorite-name-field', 'Sixth')
     await submit()
-    expect(session.view).toBe('quick')
+    expect(navigation.view).toBe('quick')
     expect(session.favoritesPage).toBe(1)
     wrapper.unmount()
     await open(QuickView)
@@ -315,7 +318,7 @@ describe('adding from the quick view', () => {
     wrapper.unmount()
     await open(BuilderView)
     await wrapper.findAll('.favorite-form button').find((b) => b.text() === 'Cancel').trigger('click')
-    expect(session.view).toBe('quick')
+    expect(navigation.view).toBe('quick')
     wrapper.unmount()
     await open(QuickView)
     await flushPromises()

@@ -6,6 +6,7 @@ import QuickView from './QuickView.vue'
 import { mountView, press } from '../../tests/mountView.js'
 import { useFakeBridge } from '../../tests/fakeBridge.js'
 import { useSessionStore } from '../stores/session.js'
+import { useNavigationStore } from '../stores/navigation.js'
 import { useFavoritesStore } from '../stores/favorites.js'
 import { useBuilderStore } from '../stores/builder.js'
 import { useDiceStore } from '../stores/dice.js'
@@ -29,7 +30,7 @@ const favorite = (i, extra = {}) => ({ id: `f${i}`, name: `Fav ${i}`, expression
 const longsword = { id: 'seed-longsword', name: 'Longsword', expression: '1d20+5', mode: 'normal', damage: '1d8+3', critical: '2d8+3' }
 
 function stores() {
-  return { session: useSessionStore(), favorites: useFavoritesStore(), builder: useBuilderStore(), dice: useDiceStore() }
+  return { session: useSessionStore(), navigation: useNavigationStore(), favorites: useFavoritesStore(), builder: useBuilderStore(), dice: useDiceStore() }
 }
 
 async function show({ items = [], unavailable = [], setup } = {}) {
@@ -248,7 +249,7 @@ describe('home-view keys', () => {
     const input = document.createElement('input')
     document.body.appendChild(input)
     press('1', { target: input })
-    s.session.view = 'builder'
+    s.navigation.view = 'builder'
     press('1')
     await flushPromises()
     expect(s.session.rollCount).toBe(0)
@@ -310,19 +311,19 @@ describe('add, manage and the return from the builder', () => {
     const s = await show({ items: [favorite(1)] })
     await wrapper.find('[aria-label="Add favorite"]').trigger('click')
     expect(s.builder.adding).toBe(true)
-    expect(s.session.view).toBe('builder')
-    s.session.back()
+    expect(s.navigation.view).toBe('builder')
+    s.navigation.back()
     await wrapper.find('[aria-label="Manage favorites"]').trigger('click')
-    expect(s.session.view).toBe('favorites')
-    expect(s.session.history).toEqual(['quick'])
+    expect(s.navigation.view).toBe('favorites')
+    expect(s.navigation.history).toEqual(['quick'])
   })
 
   it('puts the focus on a new sixth favourite on page 2', async () => {
     const items = Array.from({ length: 6 }, (_, i) => favorite(i))
     const s = await show({
       items,
-      setup: ({ session, builder }) => {
-        session.returnedFrom = 'builder'
+      setup: ({ navigation, builder }) => {
+        navigation.returnedFrom = 'builder'
         builder.addReturn = { saved: 'f5' }
       },
     })
@@ -338,8 +339,8 @@ describe('add, manage and the return from the builder', () => {
   ])('puts the focus on Add after %s', async (_, returned) => {
     await show({
       items: [favorite(1)],
-      setup: ({ session, builder }) => {
-        session.returnedFrom = 'builder'
+      setup: ({ navigation, builder }) => {
+        navigation.returnedFrom = 'builder'
         builder.addReturn = returned
       },
     })

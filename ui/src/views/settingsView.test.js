@@ -5,6 +5,7 @@ import SettingsView from './SettingsView.vue'
 import { mountView, press } from '../../tests/mountView.js'
 import { useFakeBridge, rejects } from '../../tests/fakeBridge.js'
 import { useSessionStore } from '../stores/session.js'
+import { useNavigationStore } from '../stores/navigation.js'
 import { useSettingsStore } from '../stores/settings.js'
 import { useAppearanceStore } from '../stores/appearance.js'
 import { useDiceStore } from '../stores/dice.js'
@@ -22,6 +23,7 @@ beforeEach(() => {
   setActivePinia(pinia)
   s = {
     session: useSessionStore(),
+    navigation: useNavigationStore(),
     settings: useSettingsStore(),
     appearance: useAppearanceStore(),
     dice: useDiceStore(),
@@ -39,7 +41,7 @@ afterEach(() => {
 })
 
 async function open() {
-  s.session.go('settings')
+  s.navigation.go('settings')
   wrapper = mountView(SettingsView, { pinia })
   await flushPromises()
   return wrapper
@@ -334,14 +336,14 @@ describe('opening and leaving', () => {
     expect(footer.map((part) => part.text())).toEqual(['Dicewick 1.0.1', '·', 'Third-party licenses'])
     expect(footer[1].attributes('aria-hidden')).toBe('true')
     await byLabel('Manage favorites').trigger('click')
-    expect(s.session.view).toBe('favorites')
+    expect(s.navigation.view).toBe('favorites')
   })
 
   it('without a version the footer reads Dicewick; back from the notices the focus is on their button', async () => {
     fake.answer('plugin:app|version', rejects('unknown'))
-    s.session.go('settings')
-    s.session.go('licenses')
-    s.session.back()
+    s.navigation.go('settings')
+    s.navigation.go('licenses')
+    s.navigation.back()
     wrapper = mountView(SettingsView, { pinia })
     await flushPromises()
     expect(wrapper.find('.settings-footer span').text()).toBe('Dicewick')
