@@ -5,7 +5,7 @@ import { effectScope, watch } from 'vue'
 import { popoverWidths } from '../bridge/platform.js'
 import { buildThrowPlan, pieceLimit } from './throwPlan.js'
 import { useDiceStore } from '../stores/dice.js'
-import { useSessionStore } from '../stores/session.js'
+import { useRollsStore } from '../stores/rolls.js'
 
 const twoFrames = () =>
   new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => resolve())))
@@ -21,7 +21,7 @@ export function createThrowController(options) {
     onRest = () => {},
   } = options
   const dice = options.dice ?? useDiceStore()
-  const session = options.session ?? useSessionStore()
+  const rolls = options.rolls ?? useRollsStore()
 
   let latestId = 0
   let deferred = null
@@ -110,15 +110,15 @@ export function createThrowController(options) {
     if (disposed) return
     latestId += 1
     deferred = null
-    const last = session.last
+    const last = rolls.last
     if (!last) {
       dice.plan = null
       if (dice.enabled) startEngine()
       return
     }
-    const plan = buildThrowPlan(last, pieceLimit, session.rollCount)
+    const plan = buildThrowPlan(last, pieceLimit, rolls.rollCount)
     dice.plan = plan
-    perform({ id: latestId, plan, roll: session.rollCount })
+    perform({ id: latestId, plan, roll: rolls.rollCount })
   }
 
   // A tray took the scene in, or the popover was shown again: throw what waited, or show the
@@ -164,7 +164,7 @@ export function createThrowController(options) {
 
   const scope = effectScope(true)
   scope.run(() => {
-    watch([() => session.rollCount, () => dice.enabled], newRoll, { flush: 'post' })
+    watch([() => rolls.rollCount, () => dice.enabled], newRoll, { flush: 'post' })
   })
 
   // A lost WebGL context ends 3D for this run; the watcher then empties the tray.

@@ -6,6 +6,7 @@ import App from '../App.vue'
 import { mountView } from '../../tests/mountView.js'
 import { useFakeBridge, rejects, defaultState } from '../../tests/fakeBridge.js'
 import { useSessionStore } from '../stores/session.js'
+import { useRollsStore } from '../stores/rolls.js'
 import { useNavigationStore, viewNames } from '../stores/navigation.js'
 import { useFavoritesStore } from '../stores/favorites.js'
 import { useSettingsStore } from '../stores/settings.js'
@@ -80,6 +81,7 @@ function setup({ answers = {}, hold = [] } = {}) {
   const stores = {
     session: useSessionStore(),
     navigation: useNavigationStore(),
+    rolls: useRollsStore(),
     favorites: useFavoritesStore(),
     settings: useSettingsStore(),
     builder: useBuilderStore(),
@@ -104,7 +106,7 @@ function setup({ answers = {}, hold = [] } = {}) {
   runPerfReport.mockClear()
   runPerfReport.mockImplementation(async () => log.push(['runPerfReport']))
   const wrapper = mountView(App, { pinia })
-  return { fake, log, stores, wrapper, session: stores.session, navigation: stores.navigation }
+  return { fake, log, stores, wrapper, session: stores.session, navigation: stores.navigation, rolls: stores.rolls }
 }
 
 let current
@@ -214,13 +216,13 @@ describe('start sequence', () => {
 
   it('starts cleanly with the page\'s own stores and views, and rolls', async () => {
     const errors = vi.spyOn(console, 'error')
-    const { wrapper, session } = await start()
+    const { wrapper, rolls } = await start()
     expect(wrapper.find('h1').text()).toBe('Dicewick')
     expect(wrapper.find('.quick-view').exists()).toBe(true)
     await performRoll({ name: '', expression: '1d20', mode: 'normal' }, fixed(4))
     await flushPromises()
     expect(wrapper.find('[aria-live]').text()).toBe('1d20: 4. 4.')
-    expect(session.rollCount).toBe(1)
+    expect(rolls.rollCount).toBe(1)
     expect(errors).not.toHaveBeenCalled()
     errors.mockRestore()
   })
@@ -283,10 +285,10 @@ describe('rolls handed over from outside', () => {
     ['an unreadable answer', ['favorite'], true, []],
     ['a roll without an expression', { kind: 'roll', expression: 7 }, true, []],
   ])('%s', async (_, answer, allowLinks, expected) => {
-    const { seen, session, wrapper } = await handOver(answer, { allowLinks })
+    const { seen, session, rolls, wrapper } = await handOver(answer, { allowLinks })
     expect(seen).toEqual(expected)
     expect([session.favoriteRequest, session.rollRequest]).toEqual([null, null]) // cleared after one tick
-    expect(session.rollCount).toBe(expected.length) // the quick view rolled it
+    expect(rolls.rollCount).toBe(expected.length) // the quick view rolled it
     expect(wrapper.find('.status').text()).toBe('')
   })
 
@@ -294,7 +296,7 @@ describe('rolls handed over from outside', () => {
     ['recording a shortcut', 'recordingShortcut'],
     ['the favourite form open', 'favoriteFormOpen'],
   ])('drops every request while %s, and does not queue it', async (_, flag) => {
-    const { seen, session, fake } = await handOver(shortcutFavorite, {
+    const { seen, session, rolls, fake } = await handOver(shortcutFavorite, {
       before: ({ session }) => {
         session[flag] = true
       },
@@ -302,12 +304,12 @@ describe('rolls handed over from outside', () => {
     session[flag] = false
     await flushPromises()
     expect(seen).toEqual([])
-    expect(session.rollCount).toBe(0)
+    expect(rolls.rollCount).toBe(0)
     expect(fake.callsOf('take_pending_roll')).toHaveLength(2)
   })
 
   it('switches from another view to the quick view, history cleared, and rolls there', async () => {
-    const { seen, session, navigation } = await handOver(shortcutFavorite, {
+    const { seen, rolls, navigation } = await handOver(shortcutFavorite, {
       before: ({ navigation }) => {
         navigation.go('builder')
         navigation.go('settings')
@@ -315,7 +317,7 @@ describe('rolls handed over from outside', () => {
     })
     expect([navigation.view, navigation.history]).toEqual(['quick', []])
     expect(seen).toEqual([['favorite', 'seed-stealth']])
-    expect(session.last.action.name).toBe('Stealth')
+    expect(rolls.last.action.name).toBe('Stealth')
   })
 
   it('ignores pending-roll events until the load has finished, then picks the roll up once', async () => {
@@ -498,7 +500,7 @@ describe('rolls, the live region and the status line', () => {
     expect(c.log.slice(0, 3)).toEqual([
       ['dice.rolled', 1, true, { reducedMotion: false, diceInView: true }],
       ['cues.rolled', 1, { held: false, natural: 'twenty', dice: 1 }],
-      ['share.rolled', 1, c.session.last],
+      ['share.rolled', 1, c.rolls.last],
     ])
     await nextTick()
     expect(c.log.filter((e) => e[0].endsWith('.revealed'))).toEqual([['cues.revealed', 1], ['share.revealed', 1]])

@@ -7,6 +7,7 @@ import App from '../App.vue'
 import { mountView, press } from '../../tests/mountView.js'
 import { useFakeBridge, defaultState } from '../../tests/fakeBridge.js'
 import { useSessionStore } from '../stores/session.js'
+import { useRollsStore } from '../stores/rolls.js'
 import { useNavigationStore } from '../stores/navigation.js'
 import { useAppearanceStore } from '../stores/appearance.js'
 
@@ -27,7 +28,7 @@ async function start(state = {}) {
   setActivePinia(pinia)
   const wrapper = mountView(App, { pinia })
   await flushPromises()
-  current = { fake, wrapper, session: useSessionStore(), navigation: useNavigationStore(), appearance: useAppearanceStore() }
+  current = { fake, wrapper, session: useSessionStore(), navigation: useNavigationStore(), rolls: useRollsStore(), appearance: useAppearanceStore() }
   return current
 }
 
@@ -62,7 +63,7 @@ describe('the settings panel in the shell', () => {
   })
 
   it('hiding the popover ends a shortcut recording, so a favourite shortcut afterwards rolls', async () => {
-    const { fake, wrapper, session, navigation } = await start()
+    const { fake, wrapper, session, navigation, rolls } = await start()
     fake.emit('navigate', 'settings')
     await flushPromises()
     await wrapper.get('[aria-label="Change global shortcut"]').trigger('click')
@@ -79,7 +80,7 @@ describe('the settings panel in the shell', () => {
     fake.emit('popover-visibility', true)
     fake.emit('pending-roll', null)
     await flushPromises()
-    expect([navigation.view, session.rollCount, session.last?.action.name]).toEqual(['quick', 1, 'Stealth'])
+    expect([navigation.view, rolls.rollCount, rolls.last?.action.name]).toEqual(['quick', 1, 'Stealth'])
   })
 
   it('Manage → then Back returns to the panel; Escape there hides the popover', async () => {

@@ -4,6 +4,7 @@
 // speaks are announced there too, emptied first so a repeated text is read again.
 import { nextTick, ref, watch } from 'vue'
 import { useSessionStore } from '../stores/session.js'
+import { useRollsStore } from '../stores/rolls.js'
 import { useNavigationStore } from '../stores/navigation.js'
 import { useDiceStore } from '../stores/dice.js'
 import { useShareStore } from '../stores/share.js'
@@ -14,16 +15,17 @@ import { systemReducedMotion } from './reducedMotion.js'
 // cues: the roll sound cues.
 export function useRollFanOut({ cues }) {
   const session = useSessionStore()
+  const rolls = useRollsStore()
   const navigation = useNavigationStore()
   const dice = useDiceStore()
   const share = useShareStore()
   const liveText = ref('')
 
   watch(
-    () => session.rollCount,
+    () => rolls.rollCount,
     (count) => {
       session.linkNotUnderstood = false
-      const last = session.last
+      const last = rolls.last
       const diceCount = last ? last.dice.length : 0
       dice.rolled(count, diceCount > 0, {
         reducedMotion: systemReducedMotion(),
@@ -45,14 +47,14 @@ export function useRollFanOut({ cues }) {
 
   // A result held back by the 3D throw is announced once it shows.
   watch(
-    () => [session.rollCount, dice.resultHidden],
+    () => [rolls.rollCount, dice.resultHidden],
     ([count, hidden]) => {
       liveText.value = ''
       if (hidden || count === 0) return
       cues.revealed(count)
       share.revealed(count)
       nextTick(() => {
-        if (session.rollCount === count && !dice.resultHidden) liveText.value = session.last ? spokenResult(session.last) : ''
+        if (rolls.rollCount === count && !dice.resultHidden) liveText.value = rolls.last ? spokenResult(rolls.last) : ''
       })
     },
   )

@@ -1,11 +1,8 @@
-// The page's small shared state: the latest result and roll number, rolls in progress, requests from outside the page and the text for the screen reader.
+// The page's small shared state: requests from outside the page and the text for the screen reader.
 import { defineStore } from 'pinia'
 import { computed, ref } from 'vue'
 
 export const useSessionStore = defineStore('session', () => {
-  const last = ref(null)
-  const rollCount = ref(0)
-  const rollsInProgress = ref(0)
   const favoritesPage = ref(0)
   const showFavoriteHint = ref(false)
   const spoken = ref({ text: '', count: 0 })
@@ -14,8 +11,6 @@ export const useSessionStore = defineStore('session', () => {
   const linkNotUnderstood = ref(false)
   const recordingShortcut = ref(false)
   const favoriteFormOpen = ref(false)
-
-  const rolling = computed(() => rollsInProgress.value > 0)
 
   function requestFavoriteRoll(id) {
     favoriteRequest.value = { id, count: (favoriteRequest.value ? favoriteRequest.value.count : 0) + 1 }
@@ -32,9 +27,8 @@ export const useSessionStore = defineStore('session', () => {
   }
 
   return {
-    last, rollCount, rollsInProgress, favoritesPage, showFavoriteHint, spoken,
+    favoritesPage, showFavoriteHint, spoken,
     favoriteRequest, rollRequest, linkNotUnderstood, recordingShortcut, favoriteFormOpen,
-    rolling,
     requestFavoriteRoll, requestRoll, say,
   }
 })

@@ -7,6 +7,7 @@ import QuickView from './QuickView.vue'
 import { mountView, press } from '../../tests/mountView.js'
 import { useFakeBridge, rejects } from '../../tests/fakeBridge.js'
 import { useSessionStore } from '../stores/session.js'
+import { useRollsStore } from '../stores/rolls.js'
 import { useNavigationStore } from '../stores/navigation.js'
 import { useFavoritesStore } from '../stores/favorites.js'
 import { useBuilderStore } from '../stores/builder.js'
@@ -17,6 +18,7 @@ let wrapper
 let pinia
 let session
 let navigation
+let rolls
 let favorites
 let builder
 beforeEach(() => {
@@ -25,6 +27,7 @@ beforeEach(() => {
   setActivePinia(pinia)
   session = useSessionStore()
   navigation = useNavigationStore()
+  rolls = useRollsStore()
   favorites = useFavoritesStore()
   builder = useBuilderStore()
 })
@@ -101,8 +104,8 @@ describe('composing a roll', () => {
     await type('#builder-label', '  Strength ')
     await submit()
     expect(navigation.view).toBe('quick')
-    expect(session.last.action).toEqual({ name: 'Strength', expression: '4d6dl1', mode: 'normal' })
-    expect(session.last.total).toBe(13)
+    expect(rolls.last.action).toEqual({ name: 'Strength', expression: '4d6dl1', mode: 'normal' })
+    expect(rolls.last.total).toBe(13)
     expect(fake.callsOf('save_last_custom').map((c) => c.args)).toEqual([
       { roll: { name: 'Strength', expression: '4d6dl1', mode: 'normal' } },
     ])
@@ -116,7 +119,7 @@ describe('composing a roll', () => {
     expect(navigation.view).toBe('builder')
     expect(error()).toBe('Use d2, d3, d4, d6, d8, d10, d12, d20 or d100.')
     expect(wrapper.find('.builder-error').attributes('role')).toBe('alert')
-    expect(session.rollCount).toBe(0)
+    expect(rolls.rollCount).toBe(0)
   })
 
   it('focuses the expression field at mount', async () => {

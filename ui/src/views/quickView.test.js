@@ -6,6 +6,7 @@ import QuickView from './QuickView.vue'
 import { mountView, press } from '../../tests/mountView.js'
 import { useFakeBridge } from '../../tests/fakeBridge.js'
 import { useSessionStore } from '../stores/session.js'
+import { useRollsStore } from '../stores/rolls.js'
 import { useNavigationStore } from '../stores/navigation.js'
 import { useFavoritesStore } from '../stores/favorites.js'
 import { useBuilderStore } from '../stores/builder.js'
@@ -30,7 +31,7 @@ const favorite = (i, extra = {}) => ({ id: `f${i}`, name: `Fav ${i}`, expression
 const longsword = { id: 'seed-longsword', name: 'Longsword', expression: '1d20+5', mode: 'normal', damage: '1d8+3', critical: '2d8+3' }
 
 function stores() {
-  return { session: useSessionStore(), navigation: useNavigationStore(), favorites: useFavoritesStore(), builder: useBuilderStore(), dice: useDiceStore() }
+  return { session: useSessionStore(), navigation: useNavigationStore(), rolls: useRollsStore(), favorites: useFavoritesStore(), builder: useBuilderStore(), dice: useDiceStore() }
 }
 
 async function show({ items = [], unavailable = [], setup } = {}) {
@@ -58,7 +59,7 @@ describe('quick view rolls', () => {
     faces(17)
     await buttons[5].trigger('click')
     await flushPromises()
-    expect(s.session.last.action).toEqual({ name: '', expression: '1d20', mode: 'normal' })
+    expect(s.rolls.last.action).toEqual({ name: '', expression: '1d20', mode: 'normal' })
     expect(wrapper.find('.last-roll-total').text()).toBe('17')
   })
 
@@ -69,10 +70,10 @@ describe('quick view rolls', () => {
     faces(4, 15)
     await rows()[0].findAll('.favorite-mode')[0].trigger('click')
     await flushPromises()
-    expect(s.session.last.action).toEqual({
+    expect(s.rolls.last.action).toEqual({
       name: 'Longsword', expression: '1d20+5', mode: 'advantage', damage: '1d8+3', critical: '2d8+3',
     })
-    expect(s.session.last.total).toBe(20)
+    expect(s.rolls.last.total).toBe(20)
   })
 
   it('names rows and buttons for assistive technology', async () => {
@@ -116,14 +117,14 @@ describe('quick view rolls', () => {
     })
     expect(s.session.favoriteRequest).toBe(null)
     expect(s.session.rollRequest).toBe(null)
-    expect(s.session.rollCount).toBe(2)
+    expect(s.rolls.rollCount).toBe(2)
     s.session.requestFavoriteRoll('gone')
     await flushPromises()
-    expect(s.session.rollCount).toBe(2)
+    expect(s.rolls.rollCount).toBe(2)
     expect(s.session.favoriteRequest).toBe(null)
     s.session.requestRoll('1d4')
     await flushPromises()
-    expect(s.session.last.action).toEqual({ name: '', expression: '1d4', mode: 'normal' })
+    expect(s.rolls.last.action).toEqual({ name: '', expression: '1d4', mode: 'normal' })
   })
 
   it('rolls the last custom roll again without remembering it anew', async () => {
@@ -136,7 +137,7 @@ describe('quick view rolls', () => {
     expect(button.attributes('title')).toBe('Roll again: Sneak, 1d20+3, with advantage')
     await button.trigger('click')
     await flushPromises()
-    expect(s.session.last.action).toEqual({ name: 'Sneak', expression: '1d20+3', mode: 'advantage' })
+    expect(s.rolls.last.action).toEqual({ name: 'Sneak', expression: '1d20+3', mode: 'advantage' })
     expect(fake.callsOf('save_last_custom')).toHaveLength(0)
   })
 
@@ -226,10 +227,10 @@ describe('home-view keys', () => {
     const s = await show({ items: Array.from({ length: 7 }, (_, i) => favorite(i)), setup: ({ session }) => (session.favoritesPage = 1) })
     press('2', { code: 'Digit2' })
     await flushPromises()
-    expect(s.session.last.action.name).toBe('Fav 6')
+    expect(s.rolls.last.action.name).toBe('Fav 6')
     press('3', { code: 'Digit3' })
     await flushPromises()
-    expect(s.session.rollCount).toBe(1)
+    expect(s.rolls.rollCount).toBe(1)
   })
 
   it.each([
@@ -241,7 +242,7 @@ describe('home-view keys', () => {
     const s = await show({ items: [longsword] })
     for (const key of ['1', 'r', 'd', 'c']) press(key, flags)
     await flushPromises()
-    expect(s.session.rollCount).toBe(0)
+    expect(s.rolls.rollCount).toBe(0)
   })
 
   it('ignores keys typed into a text field and keys while another view is current', async () => {
@@ -252,7 +253,7 @@ describe('home-view keys', () => {
     s.navigation.view = 'builder'
     press('1')
     await flushPromises()
-    expect(s.session.rollCount).toBe(0)
+    expect(s.rolls.rollCount).toBe(0)
   })
 
   it('R rerolls, Shift+D rolls the follow-up, D after a follow-up does nothing', async () => {
@@ -263,28 +264,28 @@ describe('home-view keys', () => {
     expect(wrapper.find('.last-roll-damage').text()).toContain('Roll critical damage')
     press('D', { shiftKey: true })
     await flushPromises()
-    expect(s.session.last.action).toEqual({ name: 'Longsword critical damage', expression: '2d8+3', mode: 'normal' })
-    expect(s.session.last.total).toBe(15)
-    const count = s.session.rollCount
+    expect(s.rolls.last.action).toEqual({ name: 'Longsword critical damage', expression: '2d8+3', mode: 'normal' })
+    expect(s.rolls.last.total).toBe(15)
+    const count = s.rolls.rollCount
     press('d')
     await flushPromises()
-    expect(s.session.rollCount).toBe(count)
+    expect(s.rolls.rollCount).toBe(count)
     press('r')
     await flushPromises()
-    expect(s.session.last.action.name).toBe('Longsword critical damage')
-    expect(s.session.rollCount).toBe(count + 1)
+    expect(s.rolls.last.action.name).toBe('Longsword critical damage')
+    expect(s.rolls.rollCount).toBe(count + 1)
   })
 
   it('D does nothing while the result is held back for the 3D dice', async () => {
     const s = await show({ items: [longsword] })
     press('1')
     await flushPromises()
-    s.dice.heldRoll = s.session.rollCount
+    s.dice.heldRoll = s.rolls.rollCount
     await nextTick()
     expect(wrapper.find('.last-roll-damage').exists()).toBe(false)
     press('d')
     await flushPromises()
-    expect(s.session.rollCount).toBe(1)
+    expect(s.rolls.rollCount).toBe(1)
   })
 
   it('C copies the shown result, not a held one', async () => {
@@ -295,7 +296,7 @@ describe('home-view keys', () => {
     faces(11)
     press('1')
     await flushPromises()
-    s.dice.heldRoll = s.session.rollCount
+    s.dice.heldRoll = s.rolls.rollCount
     press('c')
     await flushPromises()
     expect(fake.callsOf('plugin:clipboard|write_text')).toHaveLength(0)
