@@ -174,19 +174,11 @@ describe('follow-up damage', () => {
   })
 })
 
-describe('session requests and messages', () => {
+describe('session messages', () => {
   let session
   beforeEach(() => {
     setActivePinia(createPinia())
     session = useSessionStore()
-  })
-
-  it('numbers requests so that two equal ones are two changes', () => {
-    const first = session.requestFavoriteRoll('seed-stealth')
-    const second = session.requestFavoriteRoll('seed-stealth')
-    expect([first.count, second.count]).toEqual([1, 2])
-    session.rollRequest = null
-    expect(session.requestRoll('2d6')).toEqual({ expression: '2d6', count: 1 })
   })
 
   it('announces a repeated text again', async () => {

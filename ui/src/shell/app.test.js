@@ -6,6 +6,7 @@ import App from '../App.vue'
 import { mountView } from '../../tests/mountView.js'
 import { useFakeBridge, rejects, defaultState } from '../../tests/fakeBridge.js'
 import { useSessionStore } from '../stores/session.js'
+import { useRollRequestsStore } from '../stores/rollRequests.js'
 import { useRollsStore } from '../stores/rolls.js'
 import { useNavigationStore, viewNames } from '../stores/navigation.js'
 import { useFavoritesStore } from '../stores/favorites.js'
@@ -82,6 +83,7 @@ function setup({ answers = {}, hold = [] } = {}) {
     session: useSessionStore(),
     navigation: useNavigationStore(),
     rolls: useRollsStore(),
+    requests: useRollRequestsStore(),
     favorites: useFavoritesStore(),
     settings: useSettingsStore(),
     builder: useBuilderStore(),
@@ -106,7 +108,7 @@ function setup({ answers = {}, hold = [] } = {}) {
   runPerfReport.mockClear()
   runPerfReport.mockImplementation(async () => log.push(['runPerfReport']))
   const wrapper = mountView(App, { pinia })
-  return { fake, log, stores, wrapper, session: stores.session, navigation: stores.navigation, rolls: stores.rolls }
+  return { fake, log, stores, wrapper, session: stores.session, navigation: stores.navigation, rolls: stores.rolls, requests: stores.requests }
 }
 
 let current
@@ -249,12 +251,12 @@ describe('rolls handed over from outside', () => {
   const linkRoll = { kind: 'roll', expression: '2d6+1' }
   const notUnderstood = { kind: 'not_understood' }
 
-  // Watches the session's requests as they are set.
-  function requests(session) {
+  // Watches the requests as they are set.
+  function requestsSeen(requests) {
     const seen = []
-    session.$subscribe(() => {
-      if (session.favoriteRequest) seen.push(['favorite', session.favoriteRequest.id])
-      if (session.rollRequest) seen.push(['roll', session.rollRequest.expression])
+    requests.$subscribe(() => {
+      if (requests.favoriteRequest) seen.push(['favorite', requests.favoriteRequest.id])
+      if (requests.rollRequest) seen.push(['roll', requests.rollRequest.expression])
     }, { flush: 'sync' })
     return seen
   }
@@ -265,7 +267,7 @@ describe('rolls handed over from outside', () => {
       before(c)
       await nextTick()
     }
-    const seen = requests(c.session)
+    const seen = requestsSeen(c.requests)
     c.fake.answerOnce('take_pending_roll', answer)
     c.fake.emit('pending-roll', null)
     await flushPromises()
@@ -285,9 +287,9 @@ describe('rolls handed over from outside', () => {
     ['an unreadable answer', ['favorite'], true, []],
     ['a roll without an expression', { kind: 'roll', expression: 7 }, true, []],
   ])('%s', async (_, answer, allowLinks, expected) => {
-    const { seen, session, rolls, wrapper } = await handOver(answer, { allowLinks })
+    const { seen, requests, rolls, wrapper } = await handOver(answer, { allowLinks })
     expect(seen).toEqual(expected)
-    expect([session.favoriteRequest, session.rollRequest]).toEqual([null, null]) // cleared after one tick
+    expect([requests.favoriteRequest, requests.rollRequest]).toEqual([null, null]) // cleared after one tick
     expect(rolls.rollCount).toBe(expected.length) // the quick view rolled it
     expect(wrapper.find('.status').text()).toBe('')
   })
@@ -337,7 +339,7 @@ describe('rolls handed over from outside', () => {
     const status = () => c.wrapper.find('.status').text()
     expect(status()).toBe(statusMessages.linkNotUnderstood)
     const changes = []
-    c.session.$subscribe(() => changes.push(c.session.linkNotUnderstood), { flush: 'sync' })
+    c.requests.$subscribe(() => changes.push(c.requests.linkNotUnderstood), { flush: 'sync' })
     c.fake.answerOnce('take_pending_roll', notUnderstood)
     c.fake.emit('pending-roll', null)
     await flushPromises()
@@ -494,9 +496,9 @@ describe('rolls, the live region and the status line', () => {
   it('tells the dice, then the sounds, then sharing, before rendering, and clears a link message', async () => {
     const c = await start()
     c.log.length = 0
-    c.session.linkNotUnderstood = true
+    c.requests.reportLinkNotUnderstood()
     await performRoll({ name: '', expression: '1d20', mode: 'normal' }, fixed(20))
-    expect(c.session.linkNotUnderstood).toBe(false)
+    expect(c.requests.linkNotUnderstood).toBe(false)
     expect(c.log.slice(0, 3)).toEqual([
       ['dice.rolled', 1, true, { reducedMotion: false, diceInView: true }],
       ['cues.rolled', 1, { held: false, natural: 'twenty', dice: 1 }],
@@ -566,7 +568,7 @@ describe('rolls, the live region and the status line', () => {
     const c = await start({ answers: { load_state: storedState({ recovered: ['favorites.json'] }) } })
     c.stores.appearance.saveFailed = true
     c.stores.share.notice = 'Discord is slowing us down.'
-    c.session.linkNotUnderstood = true
+    c.requests.reportLinkNotUnderstood()
     await nextTick()
     expect(c.wrapper.find('.status').text()).toBe(
       [statusMessages.saveFailed, statusMessages.recovered, statusMessages.linkNotUnderstood, 'Discord is slowing us down.'].join(' '),

@@ -2,6 +2,7 @@
 // it is torn down; a subscription that stands only after that is ended at once.
 import { onBeforeUnmount, onMounted } from 'vue'
 import { useSessionStore } from '../stores/session.js'
+import { useRollRequestsStore } from '../stores/rollRequests.js'
 import { useNavigationStore, viewNames } from '../stores/navigation.js'
 import { useFavoritesStore } from '../stores/favorites.js'
 import { useDiceStore } from '../stores/dice.js'
@@ -19,6 +20,7 @@ const quietly = (unlisten) =>
 // pending: usePendingRolls' answer; throwController: the 3D scene's; cues: the roll sound cues.
 export function useNativeEvents({ pending, throwController, cues }) {
   const session = useSessionStore()
+  const requests = useRollRequestsStore()
   const navigation = useNavigationStore()
   const favorites = useFavoritesStore()
   const dice = useDiceStore()
@@ -37,7 +39,7 @@ export function useNativeEvents({ pending, throwController, cues }) {
       if (document.activeElement && document.activeElement !== document.body) document.activeElement.blur?.()
       closePicker()
       appearance.clearPreviews()
-      session.linkNotUnderstood = false
+      requests.clearLinkNotUnderstood()
       // Ends a shortcut recording, as leaving its view does: a recorder left waiting would drop
       // the rolls that favourites' shortcuts bring while the popover is hidden.
       session.recordingShortcut = false

@@ -4,6 +4,7 @@
 // speaks are announced there too, emptied first so a repeated text is read again.
 import { nextTick, ref, watch } from 'vue'
 import { useSessionStore } from '../stores/session.js'
+import { useRollRequestsStore } from '../stores/rollRequests.js'
 import { useRollsStore } from '../stores/rolls.js'
 import { useNavigationStore } from '../stores/navigation.js'
 import { useDiceStore } from '../stores/dice.js'
@@ -15,6 +16,7 @@ import { systemReducedMotion } from './reducedMotion.js'
 // cues: the roll sound cues.
 export function useRollFanOut({ cues }) {
   const session = useSessionStore()
+  const requests = useRollRequestsStore()
   const rolls = useRollsStore()
   const navigation = useNavigationStore()
   const dice = useDiceStore()
@@ -24,7 +26,7 @@ export function useRollFanOut({ cues }) {
   watch(
     () => rolls.rollCount,
     (count) => {
-      session.linkNotUnderstood = false
+      requests.clearLinkNotUnderstood()
       const last = rolls.last
       const diceCount = last ? last.dice.length : 0
       dice.rolled(count, diceCount > 0, {

@@ -6,6 +6,7 @@ import QuickView from './QuickView.vue'
 import { mountView, press } from '../../tests/mountView.js'
 import { useFakeBridge } from '../../tests/fakeBridge.js'
 import { useSessionStore } from '../stores/session.js'
+import { useRollRequestsStore } from '../stores/rollRequests.js'
 import { useRollsStore } from '../stores/rolls.js'
 import { useNavigationStore } from '../stores/navigation.js'
 import { useFavoritesStore } from '../stores/favorites.js'
@@ -31,7 +32,7 @@ const favorite = (i, extra = {}) => ({ id: `f${i}`, name: `Fav ${i}`, expression
 const longsword = { id: 'seed-longsword', name: 'Longsword', expression: '1d20+5', mode: 'normal', damage: '1d8+3', critical: '2d8+3' }
 
 function stores() {
-  return { session: useSessionStore(), navigation: useNavigationStore(), rolls: useRollsStore(), favorites: useFavoritesStore(), builder: useBuilderStore(), dice: useDiceStore() }
+  return { session: useSessionStore(), navigation: useNavigationStore(), rolls: useRollsStore(), requests: useRollRequestsStore(), favorites: useFavoritesStore(), builder: useBuilderStore(), dice: useDiceStore() }
 }
 
 async function show({ items = [], unavailable = [], setup } = {}) {
@@ -110,19 +111,19 @@ describe('quick view rolls', () => {
     faces(3, 4, 5)
     const s = await show({
       items: [longsword],
-      setup: ({ session }) => {
-        session.requestFavoriteRoll('seed-longsword')
-        session.requestRoll('2d6')
+      setup: ({ requests }) => {
+        requests.requestFavoriteRoll('seed-longsword')
+        requests.requestRoll('2d6')
       },
     })
-    expect(s.session.favoriteRequest).toBe(null)
-    expect(s.session.rollRequest).toBe(null)
+    expect(s.requests.favoriteRequest).toBe(null)
+    expect(s.requests.rollRequest).toBe(null)
     expect(s.rolls.rollCount).toBe(2)
-    s.session.requestFavoriteRoll('gone')
+    s.requests.requestFavoriteRoll('gone')
     await flushPromises()
     expect(s.rolls.rollCount).toBe(2)
-    expect(s.session.favoriteRequest).toBe(null)
-    s.session.requestRoll('1d4')
+    expect(s.requests.favoriteRequest).toBe(null)
+    s.requests.requestRoll('1d4')
     await flushPromises()
     expect(s.rolls.last.action).toEqual({ name: '', expression: '1d4', mode: 'normal' })
   })
