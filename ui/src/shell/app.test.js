@@ -6,6 +6,7 @@ import App from '../App.vue'
 import { mountView } from '../../tests/mountView.js'
 import { useFakeBridge, rejects, defaultState } from '../../tests/fakeBridge.js'
 import { useSessionStore } from '../stores/session.js'
+import { useShortcutRecorderStore } from '../stores/shortcutRecorder.js'
 import { useRollRequestsStore } from '../stores/rollRequests.js'
 import { useRollsStore } from '../stores/rolls.js'
 import { useNavigationStore, viewNames } from '../stores/navigation.js'
@@ -84,6 +85,7 @@ function setup({ answers = {}, hold = [] } = {}) {
     navigation: useNavigationStore(),
     rolls: useRollsStore(),
     requests: useRollRequestsStore(),
+    recorder: useShortcutRecorderStore(),
     favorites: useFavoritesStore(),
     settings: useSettingsStore(),
     builder: useBuilderStore(),
@@ -295,15 +297,15 @@ describe('rolls handed over from outside', () => {
   })
 
   it.each([
-    ['recording a shortcut', 'recordingShortcut'],
-    ['the favourite form open', 'favoriteFormOpen'],
-  ])('drops every request while %s, and does not queue it', async (_, flag) => {
-    const { seen, session, rolls, fake } = await handOver(shortcutFavorite, {
-      before: ({ session }) => {
-        session[flag] = true
+    ['recording a shortcut', 'recorder', 'recording'],
+    ['the favourite form open', 'session', 'favoriteFormOpen'],
+  ])('drops every request while %s, and does not queue it', async (_, store, flag) => {
+    const { seen, stores, rolls, fake } = await handOver(shortcutFavorite, {
+      before: ({ stores }) => {
+        stores[store][flag] = true
       },
     })
-    session[flag] = false
+    stores[store][flag] = false
     await flushPromises()
     expect(seen).toEqual([])
     expect(rolls.rollCount).toBe(0)

@@ -7,6 +7,7 @@ import App from '../App.vue'
 import { mountView, press } from '../../tests/mountView.js'
 import { useFakeBridge, defaultState } from '../../tests/fakeBridge.js'
 import { useSessionStore } from '../stores/session.js'
+import { useShortcutRecorderStore } from '../stores/shortcutRecorder.js'
 import { useRollsStore } from '../stores/rolls.js'
 import { useNavigationStore } from '../stores/navigation.js'
 import { useAppearanceStore } from '../stores/appearance.js'
@@ -28,7 +29,7 @@ async function start(state = {}) {
   setActivePinia(pinia)
   const wrapper = mountView(App, { pinia })
   await flushPromises()
-  current = { fake, wrapper, session: useSessionStore(), navigation: useNavigationStore(), rolls: useRollsStore(), appearance: useAppearanceStore() }
+  current = { fake, wrapper, session: useSessionStore(), navigation: useNavigationStore(), rolls: useRollsStore(), recorder: useShortcutRecorderStore(), appearance: useAppearanceStore() }
   return current
 }
 
@@ -63,7 +64,7 @@ describe('the settings panel in the shell', () => {
   })
 
   it('hiding the popover ends a shortcut recording, so a favourite shortcut afterwards rolls', async () => {
-    const { fake, wrapper, session, navigation, rolls } = await start()
+    const { fake, wrapper, recorder, navigation, rolls } = await start()
     fake.emit('navigate', 'settings')
     await flushPromises()
     await wrapper.get('[aria-label="Change global shortcut"]').trigger('click')
@@ -71,7 +72,7 @@ describe('the settings panel in the shell', () => {
     expect(wrapper.find('.recorder-prompt').exists()).toBe(true)
     fake.emit('popover-visibility', false)
     await flushPromises()
-    expect(session.recordingShortcut).toBe(false)
+    expect(recorder.recording).toBe(false)
     expect(wrapper.find('.recorder-prompt').exists()).toBe(false)
     press('k', { code: 'KeyK', ctrlKey: true, altKey: true })
     await flushPromises()

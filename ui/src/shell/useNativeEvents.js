@@ -1,7 +1,7 @@
 // The native half's four events, subscribed in a fixed order once App is mounted and ended when
 // it is torn down; a subscription that stands only after that is ended at once.
 import { onBeforeUnmount, onMounted } from 'vue'
-import { useSessionStore } from '../stores/session.js'
+import { useShortcutRecorderStore } from '../stores/shortcutRecorder.js'
 import { useRollRequestsStore } from '../stores/rollRequests.js'
 import { useNavigationStore, viewNames } from '../stores/navigation.js'
 import { useFavoritesStore } from '../stores/favorites.js'
@@ -19,7 +19,7 @@ const quietly = (unlisten) =>
 
 // pending: usePendingRolls' answer; throwController: the 3D scene's; cues: the roll sound cues.
 export function useNativeEvents({ pending, throwController, cues }) {
-  const session = useSessionStore()
+  const recorder = useShortcutRecorderStore()
   const requests = useRollRequestsStore()
   const navigation = useNavigationStore()
   const favorites = useFavoritesStore()
@@ -42,7 +42,7 @@ export function useNativeEvents({ pending, throwController, cues }) {
       requests.clearLinkNotUnderstood()
       // Ends a shortcut recording, as leaving its view does: a recorder left waiting would drop
       // the rolls that favourites' shortcuts bring while the popover is hidden.
-      session.recordingShortcut = false
+      recorder.stopRecording()
       share.clearNotice()
       share.saveNameDraft()
     }

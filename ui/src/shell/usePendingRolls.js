@@ -3,6 +3,7 @@
 // switch and the request gate, and handed to the quick view through the roll requests store.
 import { nextTick, onBeforeUnmount } from 'vue'
 import { useSessionStore } from '../stores/session.js'
+import { useShortcutRecorderStore } from '../stores/shortcutRecorder.js'
 import { useRollRequestsStore } from '../stores/rollRequests.js'
 import { useNavigationStore } from '../stores/navigation.js'
 import { useFavoritesStore } from '../stores/favorites.js'
@@ -12,6 +13,7 @@ import { readPendingRoll, passesLinkSwitch } from './pendingRoll.js'
 
 export function usePendingRolls() {
   const session = useSessionStore()
+  const recorder = useShortcutRecorderStore()
   const requests = useRollRequestsStore()
   const navigation = useNavigationStore()
   const favorites = useFavoritesStore()
@@ -27,7 +29,7 @@ export function usePendingRolls() {
 
   // Nothing is handed over while the shortcut recorder records or the favourite form is open.
   function requestGate() {
-    if (session.recordingShortcut || session.favoriteFormOpen) return false
+    if (recorder.recording || session.favoriteFormOpen) return false
     if (navigation.view !== 'quick') navigation.home()
     return true
   }

@@ -6,7 +6,6 @@ export const useSessionStore = defineStore('session', () => {
   const favoritesPage = ref(0)
   const showFavoriteHint = ref(false)
   const spoken = ref({ text: '', count: 0 })
-  const recordingShortcut = ref(false)
   const favoriteFormOpen = ref(false)
 
   function say(text) {
@@ -15,7 +14,7 @@ export const useSessionStore = defineStore('session', () => {
 
   return {
     favoritesPage, showFavoriteHint, spoken,
-recordingShortcut, favoriteFormOpen,
+favoriteFormOpen,
     say,
   }
 })
