@@ -298,7 +298,7 @@ describe('rolls handed over from outside', () => {
 
   it.each([
     ['recording a shortcut', 'recorder', 'recording'],
-    ['the favourite form open', 'session', 'favoriteFormOpen'],
+    ['the favourite form open', 'builder', 'favoriteFormOpen'],
   ])('drops every request while %s, and does not queue it', async (_, store, flag) => {
     const { seen, stores, rolls, fake } = await handOver(shortcutFavorite, {
       before: ({ stores }) => {

@@ -2,7 +2,7 @@
 // with take_pending_roll once the stored state is in the stores, checked against the links
 // switch and the request gate, and handed to the quick view through the roll requests store.
 import { nextTick, onBeforeUnmount } from 'vue'
-import { useSessionStore } from '../stores/session.js'
+import { useBuilderStore } from '../stores/builder.js'
 import { useShortcutRecorderStore } from '../stores/shortcutRecorder.js'
 import { useRollRequestsStore } from '../stores/rollRequests.js'
 import { useNavigationStore } from '../stores/navigation.js'
@@ -12,7 +12,7 @@ import { takePendingRoll } from '../bridge/commands.js'
 import { readPendingRoll, passesLinkSwitch } from './pendingRoll.js'
 
 export function usePendingRolls() {
-  const session = useSessionStore()
+  const builder = useBuilderStore()
   const recorder = useShortcutRecorderStore()
   const requests = useRollRequestsStore()
   const navigation = useNavigationStore()
@@ -29,7 +29,7 @@ export function usePendingRolls() {
 
   // Nothing is handed over while the shortcut recorder records or the favourite form is open.
   function requestGate() {
-    if (recorder.recording || session.favoriteFormOpen) return false
+    if (recorder.recording || builder.favoriteFormOpen) return false
     if (navigation.view !== 'quick') navigation.home()
     return true
   }

@@ -6,7 +6,6 @@ export const useSessionStore = defineStore('session', () => {
   const favoritesPage = ref(0)
   const showFavoriteHint = ref(false)
   const spoken = ref({ text: '', count: 0 })
-  const favoriteFormOpen = ref(false)
 
   function say(text) {
     spoken.value = { text: String(text), count: spoken.value.count + 1 }
@@ -14,7 +13,6 @@ export const useSessionStore = defineStore('session', () => {
 
   return {
     favoritesPage, showFavoriteHint, spoken,
-favoriteFormOpen,
     say,
   }
 })

@@ -277,12 +277,12 @@ describe('the favourite form', () => {
 
   it('marks the form open while it exists', async () => {
     await open()
-    expect(session.favoriteFormOpen).toBe(false)
+    expect(builder.favoriteFormOpen).toBe(false)
     await wrapper.findAll('button').find((b) => b.text() === 'Save as favorite').trigger('click')
-    expect(session.favoriteFormOpen).toBe(true)
+    expect(builder.favoriteFormOpen).toBe(true)
     expect(document.activeElement.classList.contains('favorite-name-field')).toBe(true)
     await wrapper.findAll('.favorite-form button').find((b) => b.text() === 'Cancel').trigger('click')
-    expect(session.favoriteFormOpen).toBe(false)
+    expect(builder.favoriteFormOpen).toBe(false)
     expect(wrapper.find('.builder-roll').exists()).toBe(true)
   })
 
@@ -291,7 +291,7 @@ describe('the favourite form', () => {
     await openFor('edit', favorites.items[0])
     wrapper.unmount()
     wrapper = null
-    expect([builder.editingId, builder.text, session.favoriteFormOpen]).toEqual([null, '', false])
+    expect([builder.editingId, builder.text, builder.favoriteFormOpen]).toEqual([null, '', false])
   })
 })
 
