@@ -1,7 +1,6 @@
 import { describe, it, expect, beforeEach } from 'vitest'
 import { setActivePinia, createPinia } from 'pinia'
-import { watch, nextTick } from 'vue'
-import { useSessionStore } from '../stores/session.js'
+import { watch } from 'vue'
 import { useRollsStore } from '../stores/rolls.js'
 import {
   performRoll, resultTitle, dieState, chatText, spokenResult,
@@ -171,24 +170,5 @@ describe('follow-up damage', () => {
     rolls.rollEnded()
     expect(await rollFollowUp(null, scripted())).toBe(null)
     expect(rolls.rollCount).toBe(1)
-  })
-})
-
-describe('session messages', () => {
-  let session
-  beforeEach(() => {
-    setActivePinia(createPinia())
-    session = useSessionStore()
-  })
-
-  it('announces a repeated text again', async () => {
-    const heard = []
-    watch(() => session.spoken, (s) => heard.push(s.text))
-    session.say('Copied.')
-    await nextTick()
-    session.say('Copied.')
-    await nextTick()
-    expect(heard).toEqual(['Copied.', 'Copied.'])
-    expect(session.spoken.count).toBe(2)
   })
 })

@@ -5,7 +5,8 @@ import { nextTick } from 'vue'
 import App from '../App.vue'
 import { mountView } from '../../tests/mountView.js'
 import { useFakeBridge, rejects, defaultState } from '../../tests/fakeBridge.js'
-import { useSessionStore } from '../stores/session.js'
+import { useAnnouncerStore } from '../stores/announcer.js'
+import { useQuickViewStore } from '../stores/quickView.js'
 import { useShortcutRecorderStore } from '../stores/shortcutRecorder.js'
 import { useRollRequestsStore } from '../stores/rollRequests.js'
 import { useRollsStore } from '../stores/rolls.js'
@@ -81,7 +82,8 @@ function setup({ answers = {}, hold = [] } = {}) {
   const pinia = createPinia()
   setActivePinia(pinia)
   const stores = {
-    session: useSessionStore(),
+    announcer: useAnnouncerStore(),
+    quickView: useQuickViewStore(),
     navigation: useNavigationStore(),
     rolls: useRollsStore(),
     requests: useRollRequestsStore(),
@@ -110,7 +112,7 @@ function setup({ answers = {}, hold = [] } = {}) {
   runPerfReport.mockClear()
   runPerfReport.mockImplementation(async () => log.push(['runPerfReport']))
   const wrapper = mountView(App, { pinia })
-  return { fake, log, stores, wrapper, session: stores.session, navigation: stores.navigation, rolls: stores.rolls, requests: stores.requests }
+  return { fake, log, stores, wrapper, ...stores }
 }
 
 let current
@@ -547,9 +549,9 @@ describe('rolls, the live region and the status line', () => {
     const region = c.wrapper.find('[aria-live="polite"]').element
     const observer = new MutationObserver(() => texts.push(region.textContent))
     observer.observe(region, { childList: true, characterData: true, subtree: true })
-    c.session.say('Copied.')
+    c.announcer.say('Copied.')
     await flushPromises()
-    c.session.say('Copied.')
+    c.announcer.say('Copied.')
     await flushPromises()
     await new Promise((r) => setTimeout(r, 0))
     observer.disconnect()

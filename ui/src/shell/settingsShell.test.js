@@ -6,7 +6,7 @@ import { createPinia, setActivePinia } from 'pinia'
 import App from '../App.vue'
 import { mountView, press } from '../../tests/mountView.js'
 import { useFakeBridge, defaultState } from '../../tests/fakeBridge.js'
-import { useSessionStore } from '../stores/session.js'
+import { useQuickViewStore } from '../stores/quickView.js'
 import { useShortcutRecorderStore } from '../stores/shortcutRecorder.js'
 import { useRollsStore } from '../stores/rolls.js'
 import { useNavigationStore } from '../stores/navigation.js'
@@ -29,7 +29,7 @@ async function start(state = {}) {
   setActivePinia(pinia)
   const wrapper = mountView(App, { pinia })
   await flushPromises()
-  current = { fake, wrapper, session: useSessionStore(), navigation: useNavigationStore(), rolls: useRollsStore(), recorder: useShortcutRecorderStore(), appearance: useAppearanceStore() }
+  current = { fake, wrapper, quickView: useQuickViewStore(), navigation: useNavigationStore(), rolls: useRollsStore(), recorder: useShortcutRecorderStore(), appearance: useAppearanceStore() }
   return current
 }
 
@@ -102,8 +102,8 @@ describe('the settings panel in the shell', () => {
 
 describe('the favourite tip', () => {
   it('is offered at start while the seeded Longsword is stored, until dismissed', async () => {
-    const { wrapper, session } = await start()
-    expect(session.showFavoriteHint).toBe(true)
+    const { wrapper, quickView } = await start()
+    expect(quickView.showFavoriteHint).toBe(true)
     const tip = wrapper.get('.favorite-tip')
     await tip.get('[aria-label="Dismiss favorites tip"]').trigger('click')
     await flushPromises()
@@ -112,10 +112,10 @@ describe('the favourite tip', () => {
   })
 
   it('is not offered once the seeded favourite is gone', async () => {
-    const { wrapper, session } = await start({
+    const { wrapper, quickView } = await start({
       favorites: [{ id: 'mine', name: 'Longsword', expression: '1d20+5', mode: 'normal', damage: '1d8+3' }],
     })
-    expect(session.showFavoriteHint).toBe(false)
+    expect(quickView.showFavoriteHint).toBe(false)
     expect(wrapper.find('.favorite-tip').exists()).toBe(false)
   })
 })

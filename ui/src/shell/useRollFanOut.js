@@ -1,9 +1,9 @@
 // What follows each roll: the dice store, the roll sound cues, then sharing, hear of it synchronously,
 // before anything renders; once the result is revealed it sounds, is shared and is announced through
-// the live region. Texts the session store
-// speaks are announced there too, emptied first so a repeated text is read again.
+// the live region. Texts the announcer store speaks are announced there too, emptied first so a
+// repeated text is read again.
 import { nextTick, ref, watch } from 'vue'
-import { useSessionStore } from '../stores/session.js'
+import { useAnnouncerStore } from '../stores/announcer.js'
 import { useRollRequestsStore } from '../stores/rollRequests.js'
 import { useRollsStore } from '../stores/rolls.js'
 import { useNavigationStore } from '../stores/navigation.js'
@@ -15,7 +15,7 @@ import { systemReducedMotion } from './reducedMotion.js'
 
 // cues: the roll sound cues.
 export function useRollFanOut({ cues }) {
-  const session = useSessionStore()
+  const announcer = useAnnouncerStore()
   const requests = useRollRequestsStore()
   const rolls = useRollsStore()
   const navigation = useNavigationStore()
@@ -62,11 +62,11 @@ export function useRollFanOut({ cues }) {
   )
 
   watch(
-    () => session.spoken,
+    () => announcer.spoken,
     (spoken) => {
       liveText.value = ''
       nextTick(() => {
-        if (session.spoken === spoken) liveText.value = spoken.text
+        if (announcer.spoken === spoken) liveText.value = spoken.text
       })
     },
   )

@@ -6,7 +6,7 @@ import BuilderView from './BuilderView.vue'
 import QuickView from './QuickView.vue'
 import { mountView, press } from '../../tests/mountView.js'
 import { useFakeBridge, rejects } from '../../tests/fakeBridge.js'
-import { useSessionStore } from '../stores/session.js'
+import { useQuickViewStore } from '../stores/quickView.js'
 import { useRollsStore } from '../stores/rolls.js'
 import { useNavigationStore } from '../stores/navigation.js'
 import { useFavoritesStore } from '../stores/favorites.js'
@@ -16,7 +16,7 @@ import { dieRoller } from '../dice/notation.js'
 let fake
 let wrapper
 let pinia
-let session
+let quickView
 let navigation
 let rolls
 let favorites
@@ -25,7 +25,7 @@ beforeEach(() => {
   fake = useFakeBridge()
   pinia = createPinia()
   setActivePinia(pinia)
-  session = useSessionStore()
+  quickView = useQuickViewStore()
   navigation = useNavigationStore()
   rolls = useRollsStore()
   favorites = useFavoritesStore()
@@ -307,7 +307,7 @@ describe('adding from the quick view', () => {
     await type('.favorite-name-field', 'Sixth')
     await submit()
     expect(navigation.view).toBe('quick')
-    expect(session.favoritesPage).toBe(1)
+    expect(quickView.favoritesPage).toBe(1)
     wrapper.unmount()
     await open(QuickView)
     await flushPromises()

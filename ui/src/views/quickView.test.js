@@ -5,7 +5,8 @@ import { createPinia, setActivePinia } from 'pinia'
 import QuickView from './QuickView.vue'
 import { mountView, press } from '../../tests/mountView.js'
 import { useFakeBridge } from '../../tests/fakeBridge.js'
-import { useSessionStore } from '../stores/session.js'
+import { useAnnouncerStore } from '../stores/announcer.js'
+import { useQuickViewStore } from '../stores/quickView.js'
 import { useRollRequestsStore } from '../stores/rollRequests.js'
 import { useRollsStore } from '../stores/rolls.js'
 import { useNavigationStore } from '../stores/navigation.js'
@@ -32,7 +33,7 @@ const favorite = (i, extra = {}) => ({ id: `f${i}`, name: `Fav ${i}`, expression
 const longsword = { id: 'seed-longsword', name: 'Longsword', expression: '1d20+5', mode: 'normal', damage: '1d8+3', critical: '2d8+3' }
 
 function stores() {
-  return { session: useSessionStore(), navigation: useNavigationStore(), rolls: useRollsStore(), requests: useRollRequestsStore(), favorites: useFavoritesStore(), builder: useBuilderStore(), dice: useDiceStore() }
+  return { quickView: useQuickViewStore(), announcer: useAnnouncerStore(), navigation: useNavigationStore(), rolls: useRollsStore(), requests: useRollRequestsStore(), favorites: useFavoritesStore(), builder: useBuilderStore(), dice: useDiceStore() }
 }
 
 async function show({ items = [], unavailable = [], setup } = {}) {
@@ -158,26 +159,26 @@ describe('favourite pages', () => {
     [6, 1, true, ['1']],
     [12, 2, true, ['1', '2']],
   ])('%i favourites on stored page %i: pager %s, key hints %j', async (n, stored, pager, hints) => {
-    const s = await show({ items: many(n), setup: ({ session }) => (session.favoritesPage = stored) })
+    const s = await show({ items: many(n), setup: ({ quickView }) => (quickView.favoritesPage = stored) })
     expect(wrapper.find('.favorite-pager').exists()).toBe(pager)
     expect(wrapper.findAll('.key-hint').map((k) => k.text())).toEqual(hints)
     expect(wrapper.find('.favorites-empty').exists()).toBe(n === 0)
     if (n === 0) expect(wrapper.find('.favorites-empty').text()).toBe('No favorites yet. Press Add to make one.')
-    expect(s.session.favoritesPage).toBe(stored)
+    expect(s.quickView.favoritesPage).toBe(stored)
   })
 
   it('shows and stores the last page when the list got shorter', async () => {
-    const s = await show({ items: many(12), setup: ({ session }) => (session.favoritesPage = 2) })
+    const s = await show({ items: many(12), setup: ({ quickView }) => (quickView.favoritesPage = 2) })
     s.favorites.remove('f11')
     s.favorites.remove('f10')
     await nextTick()
-    expect(s.session.favoritesPage).toBe(1)
+    expect(s.quickView.favoritesPage).toBe(1)
     expect(mainLabels()).toEqual(['Roll Fav 5', 'Roll Fav 6', 'Roll Fav 7', 'Roll Fav 8', 'Roll Fav 9'])
   })
 
   it('clamps a stored page that is already past the end at mount', async () => {
-    const s = await show({ items: many(3), setup: ({ session }) => (session.favoritesPage = 4) })
-    expect(s.session.favoritesPage).toBe(0)
+    const s = await show({ items: many(3), setup: ({ quickView }) => (quickView.favoritesPage = 4) })
+    expect(s.quickView.favoritesPage).toBe(0)
     expect(rows()).toHaveLength(3)
   })
 
@@ -187,8 +188,8 @@ describe('favourite pages', () => {
     const event = press(']', { code: 'BracketRight', target: document.activeElement })
     expect(event.defaultPrevented).toBe(true)
     await flushPromises()
-    expect(s.session.favoritesPage).toBe(1)
-    expect(s.session.spoken.text).toBe('Favorites, page 2 of 3')
+    expect(s.quickView.favoritesPage).toBe(1)
+    expect(s.announcer.spoken.text).toBe('Favorites, page 2 of 3')
     expect(document.activeElement.getAttribute('aria-label')).toBe('Roll Fav 8')
 
     press('PageDown', { target: document.activeElement })
@@ -200,14 +201,14 @@ describe('favourite pages', () => {
 
   it('leaves a page key alone when there is no page in that direction', async () => {
     const s = await show({ items: many(6) })
-    const before = s.session.spoken.count
+    const before = s.announcer.spoken.count
     for (const [key, code] of [['[', 'BracketLeft'], ['PageUp', 'PageUp']]) {
       expect(press(key, { code }).defaultPrevented).toBe(false)
     }
-    s.session.favoritesPage = 1
+    s.quickView.showFavoritesPage(1)
     await nextTick()
     expect(press(']', { code: 'BracketRight' }).defaultPrevented).toBe(false)
-    expect(s.session.spoken.count).toBe(before)
+    expect(s.announcer.spoken.count).toBe(before)
   })
 
   it('moves the focus to the other pager button when the pressed one becomes disabled', async () => {
@@ -225,7 +226,7 @@ describe('favourite pages', () => {
 
 describe('home-view keys', () => {
   it('rolls the favourite at a digit of the current page', async () => {
-    const s = await show({ items: Array.from({ length: 7 }, (_, i) => favorite(i)), setup: ({ session }) => (session.favoritesPage = 1) })
+    const s = await show({ items: Array.from({ length: 7 }, (_, i) => favorite(i)), setup: ({ quickView }) => (quickView.favoritesPage = 1) })
     press('2', { code: 'Digit2' })
     await flushPromises()
     expect(s.rolls.last.action.name).toBe('Fav 6')
@@ -330,7 +331,7 @@ describe('add, manage and the return from the builder', () => {
       },
     })
     await flushPromises()
-    expect(s.session.favoritesPage).toBe(1)
+    expect(s.quickView.favoritesPage).toBe(1)
     expect(document.activeElement.getAttribute('aria-label')).toBe('Roll Fav 5')
     expect(s.builder.addReturn).toBe(null)
   })
@@ -359,19 +360,19 @@ describe('favourites tip', () => {
     [true, [{ ...longsword, damage: undefined }], false],
     [true, [favorite(1)], false],
   ])('hint %s with %#: shown %s', async (hint, items, shown) => {
-    await show({ items, setup: ({ session }) => (session.showFavoriteHint = hint) })
+    await show({ items, setup: ({ quickView }) => (quickView.showFavoriteHint = hint) })
     expect(wrapper.find('.favorite-tip').exists()).toBe(shown)
   })
 
   it('reads as plain text and its dismiss button focuses the first favourite', async () => {
-    const s = await show({ items: [longsword, favorite(1)], setup: ({ session }) => (session.showFavoriteHint = true) })
+    const s = await show({ items: [longsword, favorite(1)], setup: ({ quickView }) => (quickView.showFavoriteHint = true) })
     const tip = wrapper.find('.favorite-tip')
     expect(tip.find('strong').text()).toBe('Longsword')
     expect(tip.find('kbd').text()).toBe('D')
     expect(tip.find('p').text()).toBe('Try Longsword, then press D for damage.Choose Manage to edit your favorites.')
     await tip.find('[aria-label="Dismiss favorites tip"]').trigger('click')
     await flushPromises()
-    expect(s.session.showFavoriteHint).toBe(false)
+    expect(s.quickView.showFavoriteHint).toBe(false)
     expect(document.activeElement.getAttribute('aria-label')).toBe('Roll Longsword')
   })
 })

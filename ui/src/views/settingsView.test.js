@@ -4,7 +4,7 @@ import { createPinia, setActivePinia } from 'pinia'
 import SettingsView from './SettingsView.vue'
 import { mountView, press } from '../../tests/mountView.js'
 import { useFakeBridge, rejects } from '../../tests/fakeBridge.js'
-import { useSessionStore } from '../stores/session.js'
+import { useAnnouncerStore } from '../stores/announcer.js'
 import { useNavigationStore } from '../stores/navigation.js'
 import { useSettingsStore } from '../stores/settings.js'
 import { useAppearanceStore } from '../stores/appearance.js'
@@ -22,7 +22,7 @@ beforeEach(() => {
   pinia = createPinia()
   setActivePinia(pinia)
   s = {
-    session: useSessionStore(),
+    announcer: useAnnouncerStore(),
     navigation: useNavigationStore(),
     settings: useSettingsStore(),
     appearance: useAppearanceStore(),
@@ -295,7 +295,7 @@ describe('appearance', () => {
       expect(input.element.value).toBe('')
     }
     expect(chosen).toEqual(['felt.png', 'felt.png'])
-    expect(s.session.spoken.text).toBe('Image chosen.')
+    expect(s.announcer.spoken.text).toBe('Image chosen.')
     expect(fake.callsOf('set_picker_open').map((c) => c.args)).toEqual([
       { open: true, kind: 'file' }, { open: false }, { open: true, kind: 'file' }, { open: false },
     ])
