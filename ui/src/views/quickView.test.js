@@ -388,7 +388,7 @@ describe('the card scrolls into view', () => {
     await wrapper.find('.die-button').trigger('click')
     await flushPromises()
     expect(calls).toHaveLength(2)
-    s.dice.plan = { pieces: [{ faces: 4 }], more: 0 }
+    s.dice.setPlan({ pieces: [{ faces: 4 }], more: 0 })
     await flushPromises()
     expect(calls).toHaveLength(3)
   })
