@@ -50,6 +50,10 @@ export const useUpdatesStore = defineStore('updates', () => {
     announcement.value = text
   }
 
+  function clearAnnouncement() {
+    announcement.value = ''
+  }
+
   async function launch() {
     const info = await answerOf(getAppInfo, null)
     supported.value = !!info && info.updatesSupported === true
@@ -130,5 +134,5 @@ export const useUpdatesStore = defineStore('updates', () => {
     await announce(updateTexts.installFailed)
   }
 
-  return { state, version, supported, announcement, launch, check, install, apply, announce }
+  return { state, version, supported, announcement, clearAnnouncement, launch, check, install, apply, announce }
 })
