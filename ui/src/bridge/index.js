@@ -11,4 +11,5 @@ export {
 } from './core.js'
 export * from './commands.js'
 export * from './events.js'
+export { answerOf } from './answerOf.js'
 export { popoverWidths, markPlatform, platformOf } from './platform.js'

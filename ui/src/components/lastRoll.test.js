@@ -226,7 +226,7 @@ describe('3D switch and tray', () => {
     show(rolled('1d6', [3]), { scene })
     expect(wrapper.find('.dice-tray').exists()).toBe(false)
     expect(wrapper.find('section').attributes('data-tray-size')).toBe('compact')
-    dice.plan = { pieces: Array(12).fill({ faces: 6 }), more: 0 }
+    dice.setPlan({ pieces: Array(12).fill({ faces: 6 }), more: 0 })
     await nextTick()
     expect(wrapper.find('.dice-tray').exists()).toBe(true)
     const tier = dice.tier
@@ -240,8 +240,8 @@ describe('3D switch and tray', () => {
 describe('the dice tray', () => {
   it('borrows the scene host while shown and gives it back to the parking place', async () => {
     const scene = createScene()
-    dice.plan = { pieces: [{ faces: 6 }], more: 3 }
-    dice.trayState = 'rolling'
+    dice.setPlan({ pieces: [{ faces: 6 }], more: 3 })
+    dice.setTrayState('rolling')
     show(rolled('1d6', [3]), { scene })
     const tray = wrapper.find('.dice-tray')
     expect(scene.attached).toEqual([wrapper.find('.dice-tray-slot').element])
@@ -259,7 +259,7 @@ describe('the dice tray', () => {
     ['a tray image', (a) => (a.trayImageUrl = 'data:image/jpeg;base64,AA=='), 'radial-gradient(ellipse at 46% 40%, transparent 45%, #00000073), var(--tray-image) center / cover'],
   ])('paints %s', async (_, change, background) => {
     change(useAppearanceStore())
-    dice.plan = { pieces: [{ faces: 6 }], more: 0 }
+    dice.setPlan({ pieces: [{ faces: 6 }], more: 0 })
     show(rolled('1d6', [3]), { scene: createScene() })
     const value = wrapper.find('.dice-tray').element.style.getPropertyValue('--tray-background')
     if (background === null) expect(value).toBe('')

@@ -3,13 +3,13 @@ import { flushPromises } from '@vue/test-utils'
 import { createPinia, setActivePinia } from 'pinia'
 import ShortcutRecorder from './ShortcutRecorder.vue'
 import { mountView, press } from '../../tests/mountView.js'
-import { useSessionStore } from '../stores/session.js'
+import { useShortcutRecorderStore } from '../stores/shortcutRecorder.js'
 
 let wrapper
-let session
+let recorderStore
 beforeEach(() => {
   setActivePinia(createPinia())
-  session = useSessionStore()
+  recorderStore = useShortcutRecorderStore()
 })
 afterEach(() => {
   wrapper?.unmount()
@@ -20,7 +20,7 @@ afterEach(() => {
 async function recorder(props = {}) {
   const pinia = createPinia()
   setActivePinia(pinia)
-  session = useSessionStore()
+  recorderStore = useShortcutRecorderStore()
   wrapper = mountView(ShortcutRecorder, { pinia, props: { name: 'shortcut', emptyText: 'None', ...props } })
   return wrapper
 }
@@ -43,7 +43,7 @@ describe('shortcut recorder', () => {
     await flushPromises()
     expect(sent.defaultPrevented).toBe(true)
     expect(wrapper.emitted('record')).toEqual([[accelerator]])
-    expect(session.recordingShortcut).toBe(false)
+    expect(recorderStore.recording).toBe(false)
     expect(focusedLabel()).toBe('Set shortcut')
   })
 
@@ -51,7 +51,7 @@ describe('shortcut recorder', () => {
     await recorder()
     await start()
     expect(wrapper.emitted('start')).toHaveLength(1)
-    expect(session.recordingShortcut).toBe(true)
+    expect(recorderStore.recording).toBe(true)
     expect(focusedLabel()).toBe('Cancel shortcut change')
     expect(wrapper.find('.recorder-prompt').text()).toBe('Press the new shortcut')
     expect(press('Control', { code: 'ControlLeft', ctrlKey: true }).defaultPrevented).toBe(true)
@@ -59,7 +59,7 @@ describe('shortcut recorder', () => {
     expect(press('F', { code: 'Numpad5', altKey: true }).defaultPrevented).toBe(true)
     await flushPromises()
     expect(wrapper.emitted('record')).toBeUndefined()
-    expect(session.recordingShortcut).toBe(true)
+    expect(recorderStore.recording).toBe(true)
   })
 
   it('takes Escape so that the popover stays open', async () => {
@@ -74,7 +74,7 @@ describe('shortcut recorder', () => {
     await flushPromises()
     document.removeEventListener('keydown', shell)
     expect(closedBy).toBe(null)
-    expect(session.recordingShortcut).toBe(false)
+    expect(recorderStore.recording).toBe(false)
     expect(wrapper.emitted('record')).toBeUndefined()
     expect(focusedLabel()).toBe('Change shortcut')
     // Not recording any more: Escape is left to the page.
@@ -105,7 +105,7 @@ describe('shortcut recorder', () => {
     await start()
     wrapper.unmount()
     wrapper = null
-    expect(session.recordingShortcut).toBe(false)
+    expect(recorderStore.recording).toBe(false)
     expect(press('k', { code: 'KeyK', ctrlKey: true }).defaultPrevented).toBe(false)
   })
 })

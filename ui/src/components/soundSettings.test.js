@@ -4,7 +4,7 @@ import { createPinia, setActivePinia } from 'pinia'
 import SoundSettings from './SoundSettings.vue'
 import { mountView } from '../../tests/mountView.js'
 import { useFakeBridge } from '../../tests/fakeBridge.js'
-import { useSessionStore } from '../stores/session.js'
+import { useAnnouncerStore } from '../stores/announcer.js'
 import { useSoundsStore, soundMessages } from '../stores/sounds.js'
 
 let fake
@@ -90,7 +90,7 @@ describe('the dice sounds rows', () => {
       expect(input.element.value).toBe('')
     }
     expect(chosen).toEqual([['twenty', 'crit.ogg'], ['twenty', 'crit.ogg'], ['one', 'crit.ogg']])
-    expect(useSessionStore().spoken).toMatchObject({ text: 'Sound chosen.', count: 3 })
+    expect(useAnnouncerStore().spoken).toMatchObject({ text: 'Sound chosen.', count: 3 })
   })
 
   it('shows the store\'s message in error style', async () => {

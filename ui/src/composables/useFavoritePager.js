@@ -1,25 +1,27 @@
 // The quick view's favourites, five to a page: the page shown, stepping between pages, and
 // keeping the keyboard focus on the same row (or on a pager button) across a step.
 import { computed, nextTick, watch } from 'vue'
-import { useSessionStore } from '../stores/session.js'
+import { useQuickViewStore } from '../stores/quickView.js'
+import { useAnnouncerStore } from '../stores/announcer.js'
 import { useFavoritesStore } from '../stores/favorites.js'
 import { favoritePageCount, favoritesPerPage } from '../favorites/paging.js'
 
 // list: the element holding the rows; previousButton, nextButton: the pager buttons.
 export function useFavoritePager({ list, previousButton, nextButton }) {
-  const session = useSessionStore()
+  const quickView = useQuickViewStore()
+  const announcer = useAnnouncerStore()
   const favorites = useFavoritesStore()
 
   const items = computed(() => favorites.items)
   const pageCount = computed(() => favoritePageCount(items.value.length))
-  const page = computed(() => Math.min(session.favoritesPage, pageCount.value - 1))
+  const page = computed(() => Math.min(quickView.favoritesPage, pageCount.value - 1))
   const shown = computed(() => items.value.slice(page.value * favoritesPerPage, page.value * favoritesPerPage + favoritesPerPage))
 
   // A list that got shorter leaves the stored page past its end: store the page actually shown.
   watch(
     page,
     (value) => {
-      if (session.favoritesPage !== value) session.favoritesPage = value
+      if (quickView.favoritesPage !== value) quickView.showFavoritesPage(value)
     },
     { immediate: true },
   )
@@ -48,8 +50,8 @@ export function useFavoritePager({ list, previousButton, nextButton }) {
     const rows = list.value ? [...list.value.querySelectorAll('.favorite-row')] : []
     const rowIndex = active ? rows.findIndex((row) => row.contains(active)) : -1
 
-    session.favoritesPage = target
-    session.say(`Favorites, page ${target + 1} of ${count}`)
+    quickView.showFavoritesPage(target)
+    announcer.say(`Favorites, page ${target + 1} of ${count}`)
     await nextTick()
     if (rowIndex !== -1) {
       focusRow(rowIndex)

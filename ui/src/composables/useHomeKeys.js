@@ -1,6 +1,6 @@
 // The quick view's keys: which presses it acts on, and what each key does there.
 import { onBeforeUnmount, onMounted } from 'vue'
-import { useSessionStore } from '../stores/session.js'
+import { useNavigationStore } from '../stores/navigation.js'
 
 // Shift may be down (Shift+D acts as D); Control, Alt and Meta leave the key to others.
 export function passesKeyGate(event) {
@@ -25,10 +25,10 @@ export function pageStepOf(event) {
 // pager: useFavoritePager's answer; rollRow(index) rolls the row at index on the page shown;
 // followUp, copyShown and reroll act on the last roll.
 export function useHomeKeys({ pager, rollRow, followUp, copyShown, reroll }) {
-  const session = useSessionStore()
+  const navigation = useNavigationStore()
 
   function onKey(event) {
-    if (session.view !== 'quick' || !passesKeyGate(event) || isTextEntry(event.target)) return
+    if (navigation.view !== 'quick' || !passesKeyGate(event) || isTextEntry(event.target)) return
     const step = pageStepOf(event)
     if (step !== 0) {
       if (!pager.canStep(step)) return

@@ -5,7 +5,7 @@ import { effectScope, watch } from 'vue'
 import { popoverWidths } from '../bridge/platform.js'
 import { buildThrowPlan, pieceLimit } from './throwPlan.js'
 import { useDiceStore } from '../stores/dice.js'
-import { useSessionStore } from '../stores/session.js'
+import { useRollsStore } from '../stores/rolls.js'
 
 const twoFrames = () =>
   new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => resolve())))
@@ -21,7 +21,7 @@ export function createThrowController(options) {
     onRest = () => {},
   } = options
   const dice = options.dice ?? useDiceStore()
-  const session = options.session ?? useSessionStore()
+  const rolls = options.rolls ?? useRollsStore()
 
   let latestId = 0
   let deferred = null
@@ -36,12 +36,12 @@ export function createThrowController(options) {
     if (dice.status === 'ready') return Promise.resolve(true)
     if (dice.status === 'unavailable') return Promise.resolve(false)
     if (starting) return starting
-    dice.status = 'loading'
+    dice.engineStarting()
     const attempt = Promise.resolve()
       .then(() => renderer.init(host))
       .then(
         () => {
-          if (dice.status === 'loading') dice.status = 'ready'
+          dice.engineStarted()
           return dice.status === 'ready'
         },
         () => {
@@ -67,7 +67,7 @@ export function createThrowController(options) {
     if (id !== latestId) return
     if (!dice.trayVisible) {
       renderer.stop()
-      dice.trayState = 'empty'
+      dice.setTrayState('empty')
       return
     }
     if (!visible) {
@@ -82,13 +82,13 @@ export function createThrowController(options) {
       return
     }
     const count = plan.pieces.length
-    dice.trayState = 'rolling'
+    dice.setTrayState('rolling')
     current = { id, plan, roll, rested: false }
     onThrown(roll, count)
     const whenComplete = () => {
       if (id !== latestId) return
       current = null
-      dice.trayState = 'settled'
+      dice.setTrayState('settled')
     }
     const whenRested = () => {
       if (id !== latestId) return
@@ -101,7 +101,7 @@ export function createThrowController(options) {
     } catch {
       current = null
       renderer.stop()
-      dice.trayState = 'empty'
+      dice.setTrayState('empty')
       dice.markUnavailable()
     }
   }
@@ -110,15 +110,15 @@ export function createThrowController(options) {
     if (disposed) return
     latestId += 1
     deferred = null
-    const last = session.last
+    const last = rolls.last
     if (!last) {
-      dice.plan = null
+      dice.setPlan(null)
       if (dice.enabled) startEngine()
       return
     }
-    const plan = buildThrowPlan(last, pieceLimit, session.rollCount)
-    dice.plan = plan
-    perform({ id: latestId, plan, roll: session.rollCount })
+    const plan = buildThrowPlan(last, pieceLimit, rolls.rollCount)
+    dice.setPlan(plan)
+    perform({ id: latestId, plan, roll: rolls.rollCount })
   }
 
   // A tray took the scene in, or the popover was shown again: throw what waited, or show the
@@ -145,10 +145,10 @@ export function createThrowController(options) {
     if (dice.trayState === 'rolling') {
       if (current && current.rested) {
         current = null
-        dice.trayState = 'settled'
+        dice.setTrayState('settled')
         renderer.fadeUncounted()
       } else {
-        dice.trayState = 'empty'
+        dice.setTrayState('empty')
         if (current && current.id === latestId) {
           latestId += 1
           deferred = { id: latestId, plan: current.plan, roll: current.roll }
@@ -164,7 +164,7 @@ export function createThrowController(options) {
 
   const scope = effectScope(true)
   scope.run(() => {
-    watch([() => session.rollCount, () => dice.enabled], newRoll, { flush: 'post' })
+    watch([() => rolls.rollCount, () => dice.enabled], newRoll, { flush: 'post' })
   })
 
   // A lost WebGL context ends 3D for this run; the watcher then empties the tray.

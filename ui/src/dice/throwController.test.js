@@ -37,7 +37,7 @@ function fakeRenderer() {
 
 let fake
 let store
-let session
+let rolls
 let renderer
 let parking
 let host
@@ -47,9 +47,9 @@ let sounds
 let controller
 
 function roll(result) {
-  session.last = result
-  session.rollCount += 1
-  store.rolled(session.rollCount, result.dice.length > 0)
+  rolls.last = result
+  rolls.rollCount += 1
+  store.rolled(rolls.rollCount, result.dice.length > 0)
 }
 
 function make(overrides = {}) {
@@ -62,7 +62,7 @@ function make(overrides = {}) {
     onThrown: (r, n) => sounds.push(['thrown', r, n]),
     onRest: (r, n) => sounds.push(['landed', r, n]),
     dice: store,
-    session,
+    rolls,
     ...overrides,
   })
   return controller
@@ -72,7 +72,7 @@ beforeEach(() => {
   setActivePinia(createPinia())
   fake = useFakeBridge()
   store = useDiceStore()
-  session = reactive({ rollCount: 0, last: null })
+  rolls = reactive({ rollCount: 0, last: null })
   renderer = fakeRenderer()
   parking = document.createElement('div')
   host = document.createElement('div')

@@ -1,6 +1,6 @@
 // The roll actions of each roll source, and the follow-up damage roll.
 import { performRoll } from './performRoll.js'
-import { useSessionStore } from '../stores/session.js'
+import { useRollsStore } from '../stores/rolls.js'
 
 export function dieAction(faces) {
   return { name: '', expression: `1d${faces}`, mode: 'normal' }
@@ -46,9 +46,9 @@ export function followUpAction(action, kind) {
 
 // Rolls the follow-up of the last result; answers null when there is nothing to roll.
 export async function rollFollowUp(kind, roller) {
-  const session = useSessionStore()
-  if (!kind || !session.last || session.rollsInProgress > 0) return null
-  const action = followUpAction(session.last.action, kind)
+  const rolls = useRollsStore()
+  if (!kind || !rolls.last || rolls.rollsInProgress > 0) return null
+  const action = followUpAction(rolls.last.action, kind)
   if (!action.expression) return null
   return performRoll(action, roller)
 }

@@ -1,7 +1,7 @@
 import { describe, it, expect, beforeEach } from 'vitest'
 import { setActivePinia, createPinia } from 'pinia'
-import { watch, nextTick } from 'vue'
-import { useSessionStore } from '../stores/session.js'
+import { watch } from 'vue'
+import { useRollsStore } from '../stores/rolls.js'
 import {
   performRoll, resultTitle, dieState, chatText, spokenResult,
   favoriteAction, rerollAction, followUpKind, rollFollowUp, dieAction, builderAction,
@@ -78,21 +78,21 @@ describe('resultTitle and dieState', () => {
 })
 
 describe('performRoll', () => {
-  let session
+  let rolls
   beforeEach(() => {
     setActivePinia(createPinia())
-    session = useSessionStore()
+    rolls = useRollsStore()
   })
 
   it('records the result, then counts it', async () => {
     const seen = []
-    watch(() => session.rollCount, (count) => seen.push([count, session.last && session.last.total]), { flush: 'sync' })
+    watch(() => rolls.rollCount, (count) => seen.push([count, rolls.last && rolls.last.total]), { flush: 'sync' })
     const action = dieAction(20)
     const outcome = await performRoll(action, scripted(17))
-    expect(outcome).toEqual({ kind: 'rolled', result: session.last })
-    expect(session.last.action).toBe(action)
+    expect(outcome).toEqual({ kind: 'rolled', result: rolls.last })
+    expect(rolls.last.action).toBe(action)
     expect(seen).toEqual([[1, 17]])
-    expect(session.rollsInProgress).toBe(0)
+    expect(rolls.rollsInProgress).toBe(0)
   })
 
   it.each([
@@ -101,38 +101,38 @@ describe('performRoll', () => {
     ['an empty builder text', builderAction('  x ', '   ', 'normal'), 'empty'],
   ])('%s changes nothing', async (_, action, code) => {
     await performRoll(dieAction(6), scripted(4))
-    const before = session.last
-    session.rollsInProgress = 2 // other rolls under way
+    const before = rolls.last
+    rolls.rollsInProgress = 2 // other rolls under way
     const outcome = await performRoll(action, scripted())
     expect(outcome.kind).toBe('invalid')
     expect(outcome.failure.code).toBe(code)
-    expect(session.last).toBe(before)
-    expect(session.rollCount).toBe(1)
-    expect(session.rollsInProgress).toBe(2)
+    expect(rolls.last).toBe(before)
+    expect(rolls.rollCount).toBe(1)
+    expect(rolls.rollsInProgress).toBe(2)
   })
 
   it('counts the roll in progress while it runs and gives it back when the roller fails', async () => {
     let during
     const roller = {
       face() {
-        during = session.rollsInProgress
+        during = rolls.rollsInProgress
         throw new Error('no randomness')
       },
     }
     await expect(performRoll(dieAction(6), roller)).rejects.toThrow('no randomness')
     expect(during).toBe(1)
-    expect(session.rollsInProgress).toBe(0)
-    expect(session.rolling).toBe(false)
-    expect(session.rollCount).toBe(0)
+    expect(rolls.rollsInProgress).toBe(0)
+    expect(rolls.rolling).toBe(false)
+    expect(rolls.rollCount).toBe(0)
   })
 })
 
 describe('follow-up damage', () => {
   const longsword = { id: 'f', name: 'Longsword', expression: '1d20+5', mode: 'normal', damage: '1d8+3', critical: '2d8+3' }
-  let session
+  let rolls
   beforeEach(() => {
     setActivePinia(createPinia())
-    session = useSessionStore()
+    rolls = useRollsStore()
   })
 
   it.each([
@@ -141,80 +141,34 @@ describe('follow-up damage', () => {
     ['a natural 20 without a critical text', { ...longsword, critical: undefined }, [20], 'normal', 'Longsword damage', '1d8+3'],
   ])('%s', async (_, favorite, faces, kind, name, expression) => {
     await performRoll(favoriteAction(favorite), scripted(...faces))
-    expect(followUpKind(session.last)).toBe(kind)
+    expect(followUpKind(rolls.last)).toBe(kind)
     const outcome = await rollFollowUp(kind, scripted(3, 3))
     expect(outcome.result.action).toEqual({ name, expression, mode: 'normal' })
   })
 
   it('offers none without a damage text, while the result is hidden, or after a damage roll', async () => {
     await performRoll(favoriteAction({ ...longsword, damage: undefined }), scripted(20))
-    expect(followUpKind(session.last)).toBe(null)
+    expect(followUpKind(rolls.last)).toBe(null)
     await performRoll(favoriteAction(longsword), scripted(20))
-    expect(followUpKind(session.last, { resultHidden: true })).toBe(null)
+    expect(followUpKind(rolls.last, { resultHidden: true })).toBe(null)
     await rollFollowUp('critical', scripted(1, 1))
-    expect(followUpKind(session.last)).toBe(null)
+    expect(followUpKind(rolls.last)).toBe(null)
   })
 
   it('a reroll keeps the follow-ups', async () => {
     await performRoll(favoriteAction(longsword, 'advantage'), scripted(3, 4))
-    await performRoll(rerollAction(session.last), scripted(20, 2))
-    expect(session.last.action).toEqual({ name: 'Longsword', expression: '1d20+5', mode: 'advantage', damage: '1d8+3', critical: '2d8+3' })
-    expect(followUpKind(session.last)).toBe('critical')
+    await performRoll(rerollAction(rolls.last), scripted(20, 2))
+    expect(rolls.last.action).toEqual({ name: 'Longsword', expression: '1d20+5', mode: 'advantage', damage: '1d8+3', critical: '2d8+3' })
+    expect(followUpKind(rolls.last)).toBe('critical')
   })
 
   it('refuses to start while a roll is in progress or with nothing to roll', async () => {
     expect(await rollFollowUp('normal', scripted())).toBe(null)
     await performRoll(favoriteAction(longsword), scripted(5))
-    session.rollsInProgress = 1
+    rolls.rollStarted()
     expect(await rollFollowUp('normal', scripted())).toBe(null)
-    session.rollsInProgress = 0
+    rolls.rollEnded()
     expect(await rollFollowUp(null, scripted())).toBe(null)
-    expect(session.rollCount).toBe(1)
-  })
-})
-
-describe('session navigation and messages', () => {
-  let session
-  beforeEach(() => {
-    setActivePinia(createPinia())
-    session = useSessionStore()
-  })
-
-  it('go stacks, back unstacks, home clears', () => {
-    session.go('builder')
-    session.go('settings')
-    session.go('settings')
-    expect(session.history).toEqual(['quick', 'builder', 'settings'])
-    session.back()
-    expect([session.view, session.returnedFrom]).toEqual(['settings', 'settings'])
-    session.back()
-    session.back()
-    expect([session.view, session.returnedFrom, session.history]).toEqual(['quick', 'builder', []])
-    session.back()
-    expect(session.view).toBe('quick')
-    session.go('favorites')
-    expect(session.returnedFrom).toBe(null)
-    session.back()
-    session.home()
-    expect([session.view, session.history, session.returnedFrom]).toEqual(['quick', [], null])
-  })
-
-  it('numbers requests so that two equal ones are two changes', () => {
-    const first = session.requestFavoriteRoll('seed-stealth')
-    const second = session.requestFavoriteRoll('seed-stealth')
-    expect([first.count, second.count]).toEqual([1, 2])
-    session.rollRequest = null
-    expect(session.requestRoll('2d6')).toEqual({ expression: '2d6', count: 1 })
-  })
-
-  it('announces a repeated text again', async () => {
-    const heard = []
-    watch(() => session.spoken, (s) => heard.push(s.text))
-    session.say('Copied.')
-    await nextTick()
-    session.say('Copied.')
-    await nextTick()
-    expect(heard).toEqual(['Copied.', 'Copied.'])
-    expect(session.spoken.count).toBe(2)
+    expect(rolls.rollCount).toBe(1)
   })
 })

@@ -5,7 +5,12 @@ import { nextTick } from 'vue'
 import App from '../App.vue'
 import { mountView } from '../../tests/mountView.js'
 import { useFakeBridge, rejects, defaultState } from '../../tests/fakeBridge.js'
-import { useSessionStore } from '../stores/session.js'
+import { useAnnouncerStore } from '../stores/announcer.js'
+import { useQuickViewStore } from '../stores/quickView.js'
+import { useShortcutRecorderStore } from '../stores/shortcutRecorder.js'
+import { useRollRequestsStore } from '../stores/rollRequests.js'
+import { useRollsStore } from '../stores/rolls.js'
+import { useNavigationStore, viewNames } from '../stores/navigation.js'
 import { useFavoritesStore } from '../stores/favorites.js'
 import { useSettingsStore } from '../stores/settings.js'
 import { useBuilderStore } from '../stores/builder.js'
@@ -21,7 +26,6 @@ import { runPerfReport } from '../perf/perfRun.js'
 import { closePicker } from '../picker/guard.js'
 import { statusMessages } from './statusLine.js'
 import { viewTable } from './viewTable.js'
-import { viewNames } from '../stores/session.js'
 
 // The 3D library never finishes loading here, and the performance report is only recorded.
 vi.mock('../dice/diceBox.js', () => ({ createDiceBox: () => new Promise(() => {}) }))
@@ -78,7 +82,12 @@ function setup({ answers = {}, hold = [] } = {}) {
   const pinia = createPinia()
   setActivePinia(pinia)
   const stores = {
-    session: useSessionStore(),
+    announcer: useAnnouncerStore(),
+    quickView: useQuickViewStore(),
+    navigation: useNavigationStore(),
+    rolls: useRollsStore(),
+    requests: useRollRequestsStore(),
+    recorder: useShortcutRecorderStore(),
     favorites: useFavoritesStore(),
     settings: useSettingsStore(),
     builder: useBuilderStore(),
@@ -103,7 +112,7 @@ function setup({ answers = {}, hold = [] } = {}) {
   runPerfReport.mockClear()
   runPerfReport.mockImplementation(async () => log.push(['runPerfReport']))
   const wrapper = mountView(App, { pinia })
-  return { fake, log, stores, wrapper, session: stores.session }
+  return { fake, log, stores, wrapper, ...stores }
 }
 
 let current
@@ -213,13 +222,13 @@ describe('start sequence', () => {
 
   it('starts cleanly with the page\'s own stores and views, and rolls', async () => {
     const errors = vi.spyOn(console, 'error')
-    const { wrapper, session } = await start()
+    const { wrapper, rolls } = await start()
     expect(wrapper.find('h1').text()).toBe('Dicewick')
     expect(wrapper.find('.quick-view').exists()).toBe(true)
     await performRoll({ name: '', expression: '1d20', mode: 'normal' }, fixed(4))
     await flushPromises()
     expect(wrapper.find('[aria-live]').text()).toBe('1d20: 4. 4.')
-    expect(session.rollCount).toBe(1)
+    expect(rolls.rollCount).toBe(1)
     expect(errors).not.toHaveBeenCalled()
     errors.mockRestore()
   })
@@ -229,12 +238,12 @@ describe('views', () => {
   it('has an entry for every view name, and an empty panel for a view without a page', async () => {
     expect(Object.keys(viewTable).sort()).toEqual([...viewNames].sort())
     const c = await start()
-    c.session.go('builder')
+    c.navigation.go('builder')
     await nextTick()
     expect(c.wrapper.find('.panel-content').element.children.length).toBeGreaterThan(0)
     const pageless = viewNames.find((name) => !viewTable[name].component)
     if (!pageless) return
-    c.session.go(pageless)
+    c.navigation.go(pageless)
     await nextTick()
     expect(c.wrapper.find('.panel-content').element.children).toHaveLength(0)
   })
@@ -246,12 +255,12 @@ describe('rolls handed over from outside', () => {
   const linkRoll = { kind: 'roll', expression: '2d6+1' }
   const notUnderstood = { kind: 'not_understood' }
 
-  // Watches the session's requests as they are set.
-  function requests(session) {
+  // Watches the requests as they are set.
+  function requestsSeen(requests) {
     const seen = []
-    session.$subscribe(() => {
-      if (session.favoriteRequest) seen.push(['favorite', session.favoriteRequest.id])
-      if (session.rollRequest) seen.push(['roll', session.rollRequest.expression])
+    requests.$subscribe(() => {
+      if (requests.favoriteRequest) seen.push(['favorite', requests.favoriteRequest.id])
+      if (requests.rollRequest) seen.push(['roll', requests.rollRequest.expression])
     }, { flush: 'sync' })
     return seen
   }
@@ -262,7 +271,7 @@ describe('rolls handed over from outside', () => {
       before(c)
       await nextTick()
     }
-    const seen = requests(c.session)
+    const seen = requestsSeen(c.requests)
     c.fake.answerOnce('take_pending_roll', answer)
     c.fake.emit('pending-roll', null)
     await flushPromises()
@@ -282,39 +291,39 @@ describe('rolls handed over from outside', () => {
     ['an unreadable answer', ['favorite'], true, []],
     ['a roll without an expression', { kind: 'roll', expression: 7 }, true, []],
   ])('%s', async (_, answer, allowLinks, expected) => {
-    const { seen, session, wrapper } = await handOver(answer, { allowLinks })
+    const { seen, requests, rolls, wrapper } = await handOver(answer, { allowLinks })
     expect(seen).toEqual(expected)
-    expect([session.favoriteRequest, session.rollRequest]).toEqual([null, null]) // cleared after one tick
-    expect(session.rollCount).toBe(expected.length) // the quick view rolled it
+    expect([requests.favoriteRequest, requests.rollRequest]).toEqual([null, null]) // cleared after one tick
+    expect(rolls.rollCount).toBe(expected.length) // the quick view rolled it
     expect(wrapper.find('.status').text()).toBe('')
   })
 
   it.each([
-    ['recording a shortcut', 'recordingShortcut'],
-    ['the favourite form open', 'favoriteFormOpen'],
-  ])('drops every request while %s, and does not queue it', async (_, flag) => {
-    const { seen, session, fake } = await handOver(shortcutFavorite, {
-      before: ({ session }) => {
-        session[flag] = true
+    ['recording a shortcut', 'recorder', 'recording'],
+    ['the favourite form open', 'builder', 'favoriteFormOpen'],
+  ])('drops every request while %s, and does not queue it', async (_, store, flag) => {
+    const { seen, stores, rolls, fake } = await handOver(shortcutFavorite, {
+      before: ({ stores }) => {
+        stores[store][flag] = true
       },
     })
-    session[flag] = false
+    stores[store][flag] = false
     await flushPromises()
     expect(seen).toEqual([])
-    expect(session.rollCount).toBe(0)
+    expect(rolls.rollCount).toBe(0)
     expect(fake.callsOf('take_pending_roll')).toHaveLength(2)
   })
 
   it('switches from another view to the quick view, history cleared, and rolls there', async () => {
-    const { seen, session } = await handOver(shortcutFavorite, {
-      before: ({ session }) => {
-        session.go('builder')
-        session.go('settings')
+    const { seen, rolls, navigation } = await handOver(shortcutFavorite, {
+      before: ({ navigation }) => {
+        navigation.go('builder')
+        navigation.go('settings')
       },
     })
-    expect([session.view, session.history]).toEqual(['quick', []])
+    expect([navigation.view, navigation.history]).toEqual(['quick', []])
     expect(seen).toEqual([['favorite', 'seed-stealth']])
-    expect(session.last.action.name).toBe('Stealth')
+    expect(rolls.last.action.name).toBe('Stealth')
   })
 
   it('ignores pending-roll events until the load has finished, then picks the roll up once', async () => {
@@ -334,7 +343,7 @@ describe('rolls handed over from outside', () => {
     const status = () => c.wrapper.find('.status').text()
     expect(status()).toBe(statusMessages.linkNotUnderstood)
     const changes = []
-    c.session.$subscribe(() => changes.push(c.session.linkNotUnderstood), { flush: 'sync' })
+    c.requests.$subscribe(() => changes.push(c.requests.linkNotUnderstood), { flush: 'sync' })
     c.fake.answerOnce('take_pending_roll', notUnderstood)
     c.fake.emit('pending-roll', null)
     await flushPromises()
@@ -440,12 +449,12 @@ describe('native events', () => {
     ['nowhere', 'builder', ['quick']],
   ])('navigate to %s opens %s over a cleared history', async (target, view, history) => {
     const c = await start()
-    c.session.go('builder')
+    c.navigation.go('builder')
     c.fake.emit('navigate', target)
-    expect([c.session.view, c.session.history]).toEqual([view, history])
+    expect([c.navigation.view, c.navigation.history]).toEqual([view, history])
     if (target !== 'nowhere' && target !== 'quick') {
-      c.session.back()
-      expect(c.session.view).toBe('quick')
+      c.navigation.back()
+      expect(c.navigation.view).toBe('quick')
     }
   })
 
@@ -491,13 +500,13 @@ describe('rolls, the live region and the status line', () => {
   it('tells the dice, then the sounds, then sharing, before rendering, and clears a link message', async () => {
     const c = await start()
     c.log.length = 0
-    c.session.linkNotUnderstood = true
+    c.requests.reportLinkNotUnderstood()
     await performRoll({ name: '', expression: '1d20', mode: 'normal' }, fixed(20))
-    expect(c.session.linkNotUnderstood).toBe(false)
+    expect(c.requests.linkNotUnderstood).toBe(false)
     expect(c.log.slice(0, 3)).toEqual([
       ['dice.rolled', 1, true, { reducedMotion: false, diceInView: true }],
       ['cues.rolled', 1, { held: false, natural: 'twenty', dice: 1 }],
-      ['share.rolled', 1, c.session.last],
+      ['share.rolled', 1, c.rolls.last],
     ])
     await nextTick()
     expect(c.log.filter((e) => e[0].endsWith('.revealed'))).toEqual([['cues.revealed', 1], ['share.revealed', 1]])
@@ -515,7 +524,7 @@ describe('rolls, the live region and the status line', () => {
 
   it('passes whether the dice can be seen', async () => {
     const c = await start()
-    c.session.go('favorites')
+    c.navigation.go('favorites')
     await performRoll({ name: '', expression: '5', mode: 'normal' }, fixed())
     expect(c.log.filter((e) => e[0] === 'dice.rolled').at(-1)).toEqual(['dice.rolled', 1, false, { reducedMotion: false, diceInView: false }])
   })
@@ -540,9 +549,9 @@ describe('rolls, the live region and the status line', () => {
     const region = c.wrapper.find('[aria-live="polite"]').element
     const observer = new MutationObserver(() => texts.push(region.textContent))
     observer.observe(region, { childList: true, characterData: true, subtree: true })
-    c.session.say('Copied.')
+    c.announcer.say('Copied.')
     await flushPromises()
-    c.session.say('Copied.')
+    c.announcer.say('Copied.')
     await flushPromises()
     await new Promise((r) => setTimeout(r, 0))
     observer.disconnect()
@@ -563,7 +572,7 @@ describe('rolls, the live region and the status line', () => {
     const c = await start({ answers: { load_state: storedState({ recovered: ['favorites.json'] }) } })
     c.stores.appearance.saveFailed = true
     c.stores.share.notice = 'Discord is slowing us down.'
-    c.session.linkNotUnderstood = true
+    c.requests.reportLinkNotUnderstood()
     await nextTick()
     expect(c.wrapper.find('.status').text()).toBe(
       [statusMessages.saveFailed, statusMessages.recovered, statusMessages.linkNotUnderstood, 'Discord is slowing us down.'].join(' '),
@@ -583,7 +592,7 @@ describe('header, keyboard and the 3D scene', () => {
   ])('%s (adding %s) is titled %s', async (view, adding, title, back, settingsButton) => {
     const c = await start()
     c.stores.builder.adding = adding
-    if (view !== 'quick') c.session.go(view)
+    if (view !== 'quick') c.navigation.go(view)
     await nextTick()
     expect(c.wrapper.find('h1').text()).toBe(title)
     expect(c.wrapper.find('[aria-label="Back"]').exists()).toBe(back)
@@ -593,12 +602,12 @@ describe('header, keyboard and the 3D scene', () => {
 
   it('header buttons go back, open settings and hide the popover', async () => {
     const c = await start()
-    c.session.go('builder')
+    c.navigation.go('builder')
     await nextTick()
     await c.wrapper.find('[aria-label="Settings"]').trigger('click')
-    expect(c.session.view).toBe('settings')
+    expect(c.navigation.view).toBe('settings')
     await c.wrapper.find('[aria-label="Back"]').trigger('click')
-    expect(c.session.view).toBe('builder')
+    expect(c.navigation.view).toBe('builder')
     await c.wrapper.find('[aria-label="Close Dicewick"]').trigger('click')
     expect(c.fake.callsOf('hide_popover')).toHaveLength(1)
   })

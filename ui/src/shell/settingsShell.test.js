@@ -6,7 +6,10 @@ import { createPinia, setActivePinia } from 'pinia'
 import App from '../App.vue'
 import { mountView, press } from '../../tests/mountView.js'
 import { useFakeBridge, defaultState } from '../../tests/fakeBridge.js'
-import { useSessionStore } from '../stores/session.js'
+import { useQuickViewStore } from '../stores/quickView.js'
+import { useShortcutRecorderStore } from '../stores/shortcutRecorder.js'
+import { useRollsStore } from '../stores/rolls.js'
+import { useNavigationStore } from '../stores/navigation.js'
 import { useAppearanceStore } from '../stores/appearance.js'
 
 vi.mock('../dice/diceBox.js', () => ({ createDiceBox: () => new Promise(() => {}) }))
@@ -26,7 +29,7 @@ async function start(state = {}) {
   setActivePinia(pinia)
   const wrapper = mountView(App, { pinia })
   await flushPromises()
-  current = { fake, wrapper, session: useSessionStore(), appearance: useAppearanceStore() }
+  current = { fake, wrapper, quickView: useQuickViewStore(), navigation: useNavigationStore(), rolls: useRollsStore(), recorder: useShortcutRecorderStore(), appearance: useAppearanceStore() }
   return current
 }
 
@@ -61,7 +64,7 @@ describe('the settings panel in the shell', () => {
   })
 
   it('hiding the popover ends a shortcut recording, so a favourite shortcut afterwards rolls', async () => {
-    const { fake, wrapper, session } = await start()
+    const { fake, wrapper, recorder, navigation, rolls } = await start()
     fake.emit('navigate', 'settings')
     await flushPromises()
     await wrapper.get('[aria-label="Change global shortcut"]').trigger('click')
@@ -69,7 +72,7 @@ describe('the settings panel in the shell', () => {
     expect(wrapper.find('.recorder-prompt').exists()).toBe(true)
     fake.emit('popover-visibility', false)
     await flushPromises()
-    expect(session.recordingShortcut).toBe(false)
+    expect(recorder.recording).toBe(false)
     expect(wrapper.find('.recorder-prompt').exists()).toBe(false)
     press('k', { code: 'KeyK', ctrlKey: true, altKey: true })
     await flushPromises()
@@ -78,11 +81,11 @@ describe('the settings panel in the shell', () => {
     fake.emit('popover-visibility', true)
     fake.emit('pending-roll', null)
     await flushPromises()
-    expect([session.view, session.rollCount, session.last?.action.name]).toEqual(['quick', 1, 'Stealth'])
+    expect([navigation.view, rolls.rollCount, rolls.last?.action.name]).toEqual(['quick', 1, 'Stealth'])
   })
 
   it('Manage → then Back returns to the panel; Escape there hides the popover', async () => {
-    const { fake, wrapper, session } = await start()
+    const { fake, wrapper, navigation } = await start()
     fake.emit('navigate', 'settings')
     await flushPromises()
     await wrapper.get('[aria-label="Manage favorites"]').trigger('click')
@@ -90,7 +93,7 @@ describe('the settings panel in the shell', () => {
     expect(wrapper.get('h1').text()).toBe('Favorites')
     await wrapper.get('[aria-label="Back"]').trigger('click')
     await flushPromises()
-    expect(session.view).toBe('settings')
+    expect(navigation.view).toBe('settings')
     press('Escape')
     await flushPromises()
     expect(fake.callsOf('hide_popover')).toHaveLength(1)
@@ -99,8 +102,8 @@ describe('the settings panel in the shell', () => {
 
 describe('the favourite tip', () => {
   it('is offered at start while the seeded Longsword is stored, until dismissed', async () => {
-    const { wrapper, session } = await start()
-    expect(session.showFavoriteHint).toBe(true)
+    const { wrapper, quickView } = await start()
+    expect(quickView.showFavoriteHint).toBe(true)
     const tip = wrapper.get('.favorite-tip')
     await tip.get('[aria-label="Dismiss favorites tip"]').trigger('click')
     await flushPromises()
@@ -109,10 +112,10 @@ describe('the favourite tip', () => {
   })
 
   it('is not offered once the seeded favourite is gone', async () => {
-    const { wrapper, session } = await start({
+    const { wrapper, quickView } = await start({
       favorites: [{ id: 'mine', name: 'Longsword', expression: '1d20+5', mode: 'normal', damage: '1d8+3' }],
     })
-    expect(session.showFavoriteHint).toBe(false)
+    expect(quickView.showFavoriteHint).toBe(false)
     expect(wrapper.find('.favorite-tip').exists()).toBe(false)
   })
 })

@@ -6,7 +6,6 @@ import { createPinia, setActivePinia } from 'pinia'
 import App from '../App.vue'
 import { mountView } from '../../tests/mountView.js'
 import { useFakeBridge, defaultState } from '../../tests/fakeBridge.js'
-import { useSessionStore } from '../stores/session.js'
 import { useDiceStore } from '../stores/dice.js'
 import { useShareStore, shareTexts } from '../stores/share.js'
 import { useUpdatesStore } from '../stores/updates.js'
@@ -40,7 +39,7 @@ async function start({ answers = {}, threeD = false } = {}) {
   setActivePinia(pinia)
   const wrapper = mountView(App, { pinia })
   await flushPromises()
-  current = { fake, wrapper, share: useShareStore(), updates: useUpdatesStore(), session: useSessionStore(), dice: useDiceStore() }
+  current = { fake, wrapper, share: useShareStore(), updates: useUpdatesStore(), dice: useDiceStore() }
   return current
 }
 

@@ -1,7 +1,9 @@
 // The native half's four events, subscribed in a fixed order once App is mounted and ended when
 // it is torn down; a subscription that stands only after that is ended at once.
 import { onBeforeUnmount, onMounted } from 'vue'
-import { useSessionStore, viewNames } from '../stores/session.js'
+import { useShortcutRecorderStore } from '../stores/shortcutRecorder.js'
+import { useRollRequestsStore } from '../stores/rollRequests.js'
+import { useNavigationStore, viewNames } from '../stores/navigation.js'
 import { useFavoritesStore } from '../stores/favorites.js'
 import { useDiceStore } from '../stores/dice.js'
 import { useAppearanceStore } from '../stores/appearance.js'
@@ -17,7 +19,9 @@ const quietly = (unlisten) =>
 
 // pending: usePendingRolls' answer; throwController: the 3D scene's; cues: the roll sound cues.
 export function useNativeEvents({ pending, throwController, cues }) {
-  const session = useSessionStore()
+  const recorder = useShortcutRecorderStore()
+  const requests = useRollRequestsStore()
+  const navigation = useNavigationStore()
   const favorites = useFavoritesStore()
   const dice = useDiceStore()
   const appearance = useAppearanceStore()
@@ -35,10 +39,10 @@ export function useNativeEvents({ pending, throwController, cues }) {
       if (document.activeElement && document.activeElement !== document.body) document.activeElement.blur?.()
       closePicker()
       appearance.clearPreviews()
-      session.linkNotUnderstood = false
+      requests.clearLinkNotUnderstood()
       // Ends a shortcut recording, as leaving its view does: a recorder left waiting would drop
       // the rolls that favourites' shortcuts bring while the popover is hidden.
-      session.recordingShortcut = false
+      recorder.stopRecording()
       share.clearNotice()
       share.saveNameDraft()
     }
@@ -54,8 +58,8 @@ export function useNativeEvents({ pending, throwController, cues }) {
 
   function onNavigateTo(view) {
     if (!viewNames.includes(view)) return
-    session.home()
-    if (view !== 'quick') session.go(view)
+    navigation.home()
+    if (view !== 'quick') navigation.go(view)
   }
 
   // Resolves with whether the subscription stands; a failed one is simply absent.

@@ -1,15 +1,21 @@
 // Rolls requested from outside the page (a favourite's global shortcut, a roll link): picked up
 // with take_pending_roll once the stored state is in the stores, checked against the links
-// switch and the request gate, and handed to the quick view through the session store.
+// switch and the request gate, and handed to the quick view through the roll requests store.
 import { nextTick, onBeforeUnmount } from 'vue'
-import { useSessionStore } from '../stores/session.js'
+import { useBuilderStore } from '../stores/builder.js'
+import { useShortcutRecorderStore } from '../stores/shortcutRecorder.js'
+import { useRollRequestsStore } from '../stores/rollRequests.js'
+import { useNavigationStore } from '../stores/navigation.js'
 import { useFavoritesStore } from '../stores/favorites.js'
 import { useSettingsStore } from '../stores/settings.js'
 import { takePendingRoll } from '../bridge/commands.js'
 import { readPendingRoll, passesLinkSwitch } from './pendingRoll.js'
 
 export function usePendingRolls() {
-  const session = useSessionStore()
+  const builder = useBuilderStore()
+  const recorder = useShortcutRecorderStore()
+  const requests = useRollRequestsStore()
+  const navigation = useNavigationStore()
   const favorites = useFavoritesStore()
   const settings = useSettingsStore()
 
@@ -23,8 +29,8 @@ export function usePendingRolls() {
 
   // Nothing is handed over while the shortcut recorder records or the favourite form is open.
   function requestGate() {
-    if (session.recordingShortcut || session.favoriteFormOpen) return false
-    if (session.view !== 'quick') session.home()
+    if (recorder.recording || builder.favoriteFormOpen) return false
+    if (navigation.view !== 'quick') navigation.home()
     return true
   }
 
@@ -43,19 +49,19 @@ export function usePendingRolls() {
     if (request.kind === 'favorite') {
       if (!favorites.items.some((f) => f && f.id === request.id)) return
       if (!requestGate()) return
-      const set = session.requestFavoriteRoll(request.id)
+      const set = requests.requestFavoriteRoll(request.id)
       await nextTick()
-      if (session.favoriteRequest === set) session.favoriteRequest = null
+      requests.clearFavoriteRequest(set)
     } else if (request.kind === 'roll') {
       if (!requestGate()) return
-      const set = session.requestRoll(request.expression)
+      const set = requests.requestRoll(request.expression)
       await nextTick()
-      if (session.rollRequest === set) session.rollRequest = null
+      requests.clearRollRequest(set)
     } else {
       // Emptied first, so a second unusable link is shown and announced again.
-      session.linkNotUnderstood = false
+      requests.clearLinkNotUnderstood()
       await nextTick()
-      session.linkNotUnderstood = true
+      requests.reportLinkNotUnderstood()
     }
   }
 

@@ -1,9 +1,12 @@
 // What follows each roll: the dice store, the roll sound cues, then sharing, hear of it synchronously,
 // before anything renders; once the result is revealed it sounds, is shared and is announced through
-// the live region. Texts the session store
-// speaks are announced there too, emptied first so a repeated text is read again.
+// the live region. Texts the announcer store speaks are announced there too, emptied first so a
+// repeated text is read again.
 import { nextTick, ref, watch } from 'vue'
-import { useSessionStore } from '../stores/session.js'
+import { useAnnouncerStore } from '../stores/announcer.js'
+import { useRollRequestsStore } from '../stores/rollRequests.js'
+import { useRollsStore } from '../stores/rolls.js'
+import { useNavigationStore } from '../stores/navigation.js'
 import { useDiceStore } from '../stores/dice.js'
 import { useShareStore } from '../stores/share.js'
 import { spokenResult } from '../roll/resultTexts.js'
@@ -12,20 +15,23 @@ import { systemReducedMotion } from './reducedMotion.js'
 
 // cues: the roll sound cues.
 export function useRollFanOut({ cues }) {
-  const session = useSessionStore()
+  const announcer = useAnnouncerStore()
+  const requests = useRollRequestsStore()
+  const rolls = useRollsStore()
+  const navigation = useNavigationStore()
   const dice = useDiceStore()
   const share = useShareStore()
   const liveText = ref('')
 
   watch(
-    () => session.rollCount,
+    () => rolls.rollCount,
     (count) => {
-      session.linkNotUnderstood = false
-      const last = session.last
+      requests.clearLinkNotUnderstood()
+      const last = rolls.last
       const diceCount = last ? last.dice.length : 0
       dice.rolled(count, diceCount > 0, {
         reducedMotion: systemReducedMotion(),
-        diceInView: session.view === 'quick' || session.view === 'builder',
+        diceInView: navigation.view === 'quick' || navigation.view === 'builder',
       })
       // The dice store has decided whether the result is held back before the cues ask.
       cues.rolled(count, { held: dice.heldRoll === count, natural: last ? naturalKind(last) : null, dice: diceCount })
@@ -35,7 +41,7 @@ export function useRollFanOut({ cues }) {
   )
 
   watch(
-    () => session.view,
+    () => navigation.view,
     (view) => {
       if (view !== 'quick') dice.unwatched()
     },
@@ -43,24 +49,24 @@ export function useRollFanOut({ cues }) {
 
   // A result held back by the 3D throw is announced once it shows.
   watch(
-    () => [session.rollCount, dice.resultHidden],
+    () => [rolls.rollCount, dice.resultHidden],
     ([count, hidden]) => {
       liveText.value = ''
       if (hidden || count === 0) return
       cues.revealed(count)
       share.revealed(count)
       nextTick(() => {
-        if (session.rollCount === count && !dice.resultHidden) liveText.value = session.last ? spokenResult(session.last) : ''
+        if (rolls.rollCount === count && !dice.resultHidden) liveText.value = rolls.last ? spokenResult(rolls.last) : ''
       })
     },
   )
 
   watch(
-    () => session.spoken,
+    () => announcer.spoken,
     (spoken) => {
       liveText.value = ''
       nextTick(() => {
-        if (session.spoken === spoken) liveText.value = spoken.text
+        if (announcer.spoken === spoken) liveText.value = spoken.text
       })
     },
   )

@@ -2,7 +2,7 @@
 // mount hooks must run: park the 3D scene, add the document listeners, start the page, subscribe
 // to the native events.
 import { computed } from 'vue'
-import { useSessionStore } from '../stores/session.js'
+import { useNavigationStore } from '../stores/navigation.js'
 import { useBuilderStore } from '../stores/builder.js'
 import { useSoundsStore } from '../stores/sounds.js'
 import { createRollSounds, soundPlayer } from '../sounds/index.js'
@@ -19,7 +19,7 @@ import { useStatusLine } from './useStatusLine.js'
 
 // frame, panel, content, parkingSlot: App's element refs.
 export function useShell({ frame, panel, content, parkingSlot }) {
-  const session = useSessionStore()
+  const navigation = useNavigationStore()
   const builder = useBuilderStore()
   const sounds = useSoundsStore()
   // The roll sound cues read the switches afresh at every cue.
@@ -34,23 +34,23 @@ export function useShell({ frame, panel, content, parkingSlot }) {
   const { liveText } = useRollFanOut({ cues })
   const status = useStatusLine({ loadFailed, recovered })
 
-  const entry = computed(() => viewTable[session.view] ?? null)
+  const entry = computed(() => viewTable[navigation.view] ?? null)
   const title = computed(() => {
-    if (session.view === 'builder' && builder.adding) return addingFavoriteTitle
+    if (navigation.view === 'builder' && builder.adding) return addingFavoriteTitle
     return entry.value ? entry.value.title : viewTable.quick.title
   })
 
   return {
-    session,
+    navigation,
     title,
     status,
     liveText,
     viewComponent: computed(() => (entry.value ? entry.value.component : null)),
     maxHeight: computed(() => `${size.cap.value ?? heightLimit}px`),
-    canGoBack: computed(() => session.view !== 'quick'),
-    showSettings: computed(() => session.view !== 'settings'),
-    back: () => session.back(),
-    openSettings: () => session.go('settings'),
+    canGoBack: computed(() => navigation.view !== 'quick'),
+    showSettings: computed(() => navigation.view !== 'settings'),
+    back: () => navigation.back(),
+    openSettings: () => navigation.go('settings'),
     close: () => hidePopover().catch(() => {}),
   }
 }

@@ -2,7 +2,7 @@
 // run the performance report or start the services that wait for nothing.
 import { onBeforeUnmount, onMounted, ref } from 'vue'
 import { useFavoritesStore } from '../stores/favorites.js'
-import { useSessionStore } from '../stores/session.js'
+import { useQuickViewStore } from '../stores/quickView.js'
 import { useSettingsStore } from '../stores/settings.js'
 import { useBuilderStore } from '../stores/builder.js'
 import { useDiceStore } from '../stores/dice.js'
@@ -19,7 +19,7 @@ import { favoriteTipWanted } from '../favorites/favoriteTip.js'
 // pending: usePendingRolls' answer; cues: the roll sound cues, muted for good in performance mode.
 export function useStartSequence({ pending, cues }) {
   const favorites = useFavoritesStore()
-  const session = useSessionStore()
+  const quickView = useQuickViewStore()
   const settings = useSettingsStore()
   const builder = useBuilderStore()
   const dice = useDiceStore()
@@ -35,7 +35,7 @@ export function useStartSequence({ pending, cues }) {
   // The stores in this order; a failed load leaves them at their defaults.
   function hydrateStores(stored, shortcut) {
     favorites.hydrate(stored.favorites, stored.unavailableShortcuts ?? [])
-    session.showFavoriteHint = favoriteTipWanted(stored.favorites)
+    quickView.hydrateFavoriteHint(favoriteTipWanted(stored.favorites))
     settings.hydrate(stored.shortcut, shortcut)
     settings.hydrateLinks(stored.allowLinks)
     builder.hydrateLastCustom(stored.lastCustom)

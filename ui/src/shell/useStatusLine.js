@@ -1,6 +1,6 @@
 // The status line's text: the messages that apply, from the stores and the start sequence.
 import { computed } from 'vue'
-import { useSessionStore } from '../stores/session.js'
+import { useRollRequestsStore } from '../stores/rollRequests.js'
 import { useFavoritesStore } from '../stores/favorites.js'
 import { useSettingsStore } from '../stores/settings.js'
 import { useDiceStore } from '../stores/dice.js'
@@ -11,7 +11,7 @@ import { statusText } from './statusLine.js'
 
 // loadFailed, recovered: the start sequence's refs.
 export function useStatusLine({ loadFailed, recovered }) {
-  const session = useSessionStore()
+  const requests = useRollRequestsStore()
   const share = useShareStore()
   const savingStores = [useFavoritesStore(), useSettingsStore(), useDiceStore(), useAppearanceStore(), useSoundsStore()]
 
@@ -20,7 +20,7 @@ export function useStatusLine({ loadFailed, recovered }) {
       saveFailed: savingStores.some((store) => store.saveFailed),
       loadFailed: loadFailed.value,
       recovered: recovered.value,
-      linkNotUnderstood: session.linkNotUnderstood,
+      linkNotUnderstood: requests.linkNotUnderstood,
       notice: share.notice,
     }),
   )

@@ -1,5 +1,5 @@
-// The custom-roll editor: its text, label and mode, which favourite is being edited or added,
-// and the last custom roll.
+// The custom-roll editor: its text, label and mode, which favourite is being edited or added
+// (and whether its form is open), and the last custom roll.
 import { defineStore } from 'pinia'
 import { computed, ref } from 'vue'
 import { saveLastCustom } from '../bridge/index.js'
@@ -16,6 +16,8 @@ export const useBuilderStore = defineStore('builder', () => {
   const adding = ref(false)
   const addReturn = ref(null)
   const lastCustom = ref(null)
+  // While the favourite form exists, rolls asked for from outside the page are dropped.
+  const favoriteFormOpen = ref(false)
 
   const summary = computed(() => summarizeExpression(text.value))
 
@@ -37,6 +39,18 @@ export const useBuilderStore = defineStore('builder', () => {
     text.value = value
     error.value = ''
     if (!summary.value.modeAllowed) mode.value = 'normal'
+  }
+
+  function setLabel(value) {
+    label.value = value
+  }
+
+  function showError(message) {
+    error.value = message
+  }
+
+  function clearError() {
+    error.value = ''
   }
 
   function apply(edit) {
@@ -88,6 +102,21 @@ export const useBuilderStore = defineStore('builder', () => {
     addReturn.value = null
   }
 
+  // Ends the edit or the add of a favourite; an add leaves what became of it ({ saved: id } or
+  // 'cancelled') for the view it returns to.
+  function finishFavorite(outcome) {
+    if (adding.value) addReturn.value = outcome
+    reset()
+  }
+
+  function favoriteFormOpened() {
+    favoriteFormOpen.value = true
+  }
+
+  function favoriteFormClosed() {
+    favoriteFormOpen.value = false
+  }
+
   function takeAddReturn() {
     const taken = addReturn.value
     addReturn.value = null
@@ -95,9 +124,10 @@ export const useBuilderStore = defineStore('builder', () => {
   }
 
   return {
-    text, mode, label, error, editingId, adding, addReturn, lastCustom,
+    text, mode, label, error, editingId, adding, addReturn, lastCustom, favoriteFormOpen,
     summary,
-    hydrateLastCustom, rememberCustom, setText, apply, addDie, stepDie, stepModifier, setMode, clear,
-    startEdit, startAdd, reset, takeAddReturn,
+    hydrateLastCustom, rememberCustom, setText, setLabel, showError, clearError, apply, addDie, stepDie,
+    stepModifier, setMode, clear, startEdit, startAdd, reset, finishFavorite, favoriteFormOpened,
+    favoriteFormClosed, takeAddReturn,
   }
 })

@@ -105,6 +105,16 @@ describe('editing and adding favourites', () => {
     builder.reset()
     expect(builder.$state).toMatchObject({ adding: false, editingId: null, text: '' })
   })
+
+  it.each([
+    ['an add', (b) => b.startAdd(), { saved: 'f9' }],
+    ['an edit', (b) => b.startEdit({ id: 'f1', name: 'x', expression: '2d6', mode: 'normal' }), null],
+  ])('finishing %s resets the builder and leaves the outcome only of an add', (_, begin, left) => {
+    begin(builder)
+    builder.finishFavorite({ saved: 'f9' })
+    expect(builder.$state).toMatchObject({ adding: false, editingId: null, text: '' })
+    expect(builder.takeAddReturn()).toEqual(left)
+  })
 })
 
 describe('the last custom roll', () => {

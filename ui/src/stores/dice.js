@@ -78,6 +78,24 @@ export const useDiceStore = defineStore('dice', () => {
     }
   }
 
+  // The engine's start: 'loading' until it is up, unless it has been found unavailable meanwhile.
+  function engineStarting() {
+    status.value = 'loading'
+  }
+
+  function engineStarted() {
+    if (status.value === 'loading') status.value = 'ready'
+  }
+
+  function setPlan(next) {
+    plan.value = next
+  }
+
+  // 'empty', 'rolling' (dice thrown) or 'settled' (the throw has ended and the dice lie there).
+  function setTrayState(state) {
+    trayState.value = state
+  }
+
   function markUnavailable() {
     status.value = 'unavailable'
     reveal({ type: 'stopped' })
@@ -91,6 +109,7 @@ export const useDiceStore = defineStore('dice', () => {
   return {
     preference, reducedMotion, status, plan, trayState, saveFailed, heldRoll,
     wanted, enabled, tier, trayVisible, more, resultHidden,
-    hydrate, toggle, markUnavailable, rolled, catchUp, settled, unwatched, reveal,
+    hydrate, toggle, engineStarting, engineStarted, setPlan, setTrayState, markUnavailable, rolled, catchUp, settled,
+    unwatched, reveal,
   }
 })

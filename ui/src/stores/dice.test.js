@@ -42,13 +42,27 @@ describe('dice store getters', () => {
   it('sizes the tray from the plan only while 3D is enabled', () => {
     const dice = useDiceStore()
     expect([dice.tier, dice.trayVisible, dice.more]).toEqual(['compact', false, 0])
-    dice.plan = plan(20, 5)
+    dice.setPlan(plan(20, 5))
     expect([dice.tier, dice.trayVisible, dice.more]).toEqual(['large', true, 5])
-    dice.plan = plan(0)
+    dice.setPlan(plan(0))
     expect([dice.tier, dice.trayVisible]).toEqual(['compact', false])
-    dice.plan = plan(4)
+    dice.setPlan(plan(4))
     dice.markUnavailable()
     expect([dice.enabled, dice.tier, dice.trayVisible]).toEqual([false, 'compact', false])
+  })
+})
+
+describe('the engine\'s start', () => {
+  it.each([
+    ['comes up', [], 'ready'],
+    ['is found unavailable meanwhile', ['markUnavailable'], 'unavailable'],
+  ])('is loading until it %s', (_, meanwhile, status) => {
+    const dice = useDiceStore()
+    dice.engineStarting()
+    expect(dice.status).toBe('loading')
+    for (const name of meanwhile) dice[name]()
+    dice.engineStarted()
+    expect(dice.status).toBe(status)
   })
 })
 

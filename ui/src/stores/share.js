@@ -3,6 +3,7 @@
 import { defineStore } from 'pinia'
 import { nextTick, ref } from 'vue'
 import {
+  answerOf,
   discordStatus,
   removeDiscordWebhook,
   saveDiscordName,
@@ -11,7 +12,6 @@ import {
   setSharing,
   shareRoll,
 } from '../bridge/index.js'
-import { answerOf } from './answerOf.js'
 
 export const webhookHost = 'discord.com'
 
@@ -116,6 +116,10 @@ export const useShareStore = defineStore('share', () => {
     notice.value = ''
   }
 
+  function clearMessage() {
+    message.value = ''
+  }
+
   // Emptied first and set after the next render, so that the same message is read out again.
   async function say(text, kind) {
     const turn = ++saying
@@ -181,6 +185,10 @@ export const useShareStore = defineStore('share', () => {
     return true
   }
 
+  function setNameDraft(text) {
+    nameDraft.value = text
+  }
+
   function saveNameDraft() {
     if (nameDraft.value === name.value) return Promise.resolve(true)
     return saveName(nameDraft.value)
@@ -201,11 +209,13 @@ export const useShareStore = defineStore('share', () => {
     revealed,
     post,
     clearNotice,
+    clearMessage,
     say,
     saveWebhook,
     removeWebhook,
     sendTest,
     saveName,
+    setNameDraft,
     saveNameDraft,
   }
 })

@@ -46,7 +46,7 @@ describe('share load', () => {
     ['truthy values that are not true', { saved: 1, sharing: 'yes', name: 7 }, { saved: false, on: false, name: '' }],
   ])('reads %s', async (_, status, expected) => {
     fake.answer('discord_status', status)
-    share.nameDraft = 'typed'
+    share.setNameDraft('typed')
     await share.load()
     expect({ saved: share.saved, on: share.on, name: share.name }).toEqual(expected)
     expect(share.nameDraft).toBe(expected.name)
@@ -266,7 +266,7 @@ describe('the sharing form', () => {
 describe('the display name', () => {
   it('takes the cleaned name that the native half stored', async () => {
     fake.answer('save_discord_name', 'Ana')
-    share.nameDraft = '  Ana  '
+    share.setNameDraft('  Ana  ')
     await share.saveNameDraft()
     expect(fake.callsOf('save_discord_name')[0].args).toEqual({ name: '  Ana  ' })
     expect({ name: share.name, draft: share.nameDraft }).toEqual({ name: 'Ana', draft: 'Ana' })
@@ -274,7 +274,7 @@ describe('the display name', () => {
 
   it('saves nothing when the draft equals the stored name', async () => {
     share.name = 'Ana'
-    share.nameDraft = 'Ana'
+    share.setNameDraft('Ana')
     await share.saveNameDraft()
     expect(fake.callsOf('save_discord_name')).toEqual([])
   })
@@ -284,7 +284,7 @@ describe('the display name', () => {
     ['store_failed', "Couldn't save the name."],
   ])('on "%s" keeps both texts and tries the draft again next time', async (failure, text) => {
     share.name = 'Ana'
-    share.nameDraft = 'x'.repeat(40)
+    share.setNameDraft('x'.repeat(40))
     fake.answer('save_discord_name', rejects(failure))
     await share.saveNameDraft()
     expect({ name: share.name, draft: share.nameDraft }).toEqual({ name: 'Ana', draft: 'x'.repeat(40) })
@@ -297,9 +297,9 @@ describe('the display name', () => {
 
   it('keeps text typed while a save was under way', async () => {
     fake.hold('save_discord_name')
-    share.nameDraft = 'Ana '
+    share.setNameDraft('Ana ')
     const saving = share.saveNameDraft()
-    share.nameDraft = 'Ana B'
+    share.setNameDraft('Ana B')
     fake.held('save_discord_name')[0].resolve('Ana')
     await saving
     expect({ name: share.name, draft: share.nameDraft }).toEqual({ name: 'Ana', draft: 'Ana B' })

@@ -2,10 +2,9 @@
 // starts network work while a roll is in progress and announces its progress to screen readers.
 import { defineStore } from 'pinia'
 import { nextTick, ref, watch } from 'vue'
-import { getAppInfo, checkForUpdate, installUpdate, restartForUpdate, updateCheckDue } from '../bridge/index.js'
+import { answerOf, getAppInfo, checkForUpdate, installUpdate, restartForUpdate, updateCheckDue } from '../bridge/index.js'
 import { websiteUrl } from '../links/openers.js'
-import { useSessionStore } from './session.js'
-import { answerOf } from './answerOf.js'
+import { useRollsStore } from './rolls.js'
 
 export const updateTexts = Object.freeze({
   checkFailed: "Couldn't check for updates. Try again later.",
@@ -18,11 +17,11 @@ export const updateTexts = Object.freeze({
 export const availableText = (version) => `${version} available`
 
 // Resolves once no roll is in progress, however often one starts again before that.
-export async function waitForRolls(session) {
-  while (session.rolling) {
+export async function waitForRolls(rolls) {
+  while (rolls.rolling) {
     await new Promise((resolve) => {
       const stop = watch(
-        () => session.rolling,
+        () => rolls.rolling,
         (rolling) => {
           if (rolling) return
           stop()
@@ -35,7 +34,7 @@ export async function waitForRolls(session) {
 }
 
 export const useUpdatesStore = defineStore('updates', () => {
-  const session = useSessionStore()
+  const rolls = useRollsStore()
   const state = ref('idle')
   const version = ref(null)
   const supported = ref(false)
@@ -49,6 +48,10 @@ export const useUpdatesStore = defineStore('updates', () => {
     announcement.value = ''
     await nextTick()
     announcement.value = text
+  }
+
+  function clearAnnouncement() {
+    announcement.value = ''
   }
 
   async function launch() {
@@ -76,7 +79,7 @@ export const useUpdatesStore = defineStore('updates', () => {
       announcement.value = ''
     }
     try {
-      await waitForRolls(session)
+      await waitForRolls(rolls)
       if (!flight.userInitiated) {
         const due = await answerOf(updateCheckDue, false)
         if (due !== true && !flight.userInitiated) return
@@ -113,10 +116,10 @@ export const useUpdatesStore = defineStore('updates', () => {
     if (state.value !== 'available') return
     state.value = 'installing'
     announce(updateTexts.installing)
-    await waitForRolls(session)
+    await waitForRolls(rolls)
     const answer = await answerOf(installUpdate, 'failed')
     if (answer === 'installed') {
-      await waitForRolls(session)
+      await waitForRolls(rolls)
       try {
         await restartForUpdate()
         return
@@ -131,5 +134,5 @@ export const useUpdatesStore = defineStore('updates', () => {
     await announce(updateTexts.installFailed)
   }
 
-  return { state, version, supported, announcement, launch, check, install, apply, announce }
+  return { state, version, supported, announcement, clearAnnouncement, launch, check, install, apply, announce }
 })

@@ -2,7 +2,7 @@ import { describe, it, expect, beforeEach, afterEach } from 'vitest'
 import { createPinia, setActivePinia } from 'pinia'
 import { watch } from 'vue'
 import { useUpdatesStore, updateTexts, waitForRolls } from './updates.js'
-import { useSessionStore } from './session.js'
+import { useRollsStore } from './rolls.js'
 import { useFakeBridge, rejects } from '../../tests/fakeBridge.js'
 
 const flush = async () => {
@@ -11,12 +11,12 @@ const flush = async () => {
 
 let fake
 let updates
-let session
+let rolls
 beforeEach(() => {
   setActivePinia(createPinia())
   fake = useFakeBridge()
   updates = useUpdatesStore()
-  session = useSessionStore()
+  rolls = useRollsStore()
 })
 afterEach(() => fake.restore())
 
@@ -71,11 +71,11 @@ describe('launch', () => {
   })
 
   it('waits while a roll is in progress before asking whether a check is due', async () => {
-    session.rollsInProgress = 1
+    rolls.rollStarted()
     const launching = updates.launch()
     await flush()
     expect(fake.names()).toEqual(['app_info'])
-    session.rollsInProgress = 0
+    rolls.rollEnded()
     await launching
     expect(fake.names()).toEqual(['app_info', 'update_check_due'])
   })
@@ -165,14 +165,14 @@ describe('a check the user asked for', () => {
   })
 
   it('skips update_check_due and waits for every roll that starts before the wait ends', async () => {
-    session.rollsInProgress = 1
+    rolls.rollStarted()
     const checking = updates.check(true)
     await flush()
-    session.rollsInProgress = 0
-    session.rollsInProgress = 1
+    rolls.rollEnded()
+    rolls.rollStarted()
     await flush()
     expect(fake.names()).toEqual([])
-    session.rollsInProgress = 0
+    rolls.rollEnded()
     await checking
     expect(fake.names()).toEqual(['check_for_update'])
   })
@@ -234,13 +234,13 @@ describe('install', () => {
 
   it('announces "Installing…" at once and waits for the roll in progress', async () => {
     await offered()
-    session.rollsInProgress = 1
+    rolls.rollStarted()
     const installing = updates.install()
     expect(updates.state).toBe('installing')
     await flush()
     expect(updates.announcement).toBe('Installing…')
     expect(fake.names()).toEqual([])
-    session.rollsInProgress = 0
+    rolls.rollEnded()
     await installing
     expect(fake.names()).toEqual(['install_update'])
   })
@@ -250,11 +250,11 @@ describe('install', () => {
     fake.hold('install_update')
     const installing = updates.install()
     await flush()
-    session.rollsInProgress = 1
+    rolls.rollStarted()
     fake.held('install_update')[0].resolve('installed')
     await flush()
     expect(fake.names()).toEqual(['install_update'])
-    session.rollsInProgress = 0
+    rolls.rollEnded()
     await installing
     expect(fake.names()).toEqual(['install_update', 'restart_for_update'])
   })
@@ -292,7 +292,7 @@ describe('announcements', () => {
 describe('waiting for rolls', () => {
   it('returns at once when nothing rolls', async () => {
     let done = false
-    waitForRolls(session).then(() => (done = true))
+    waitForRolls(rolls).then(() => (done = true))
     await Promise.resolve()
     await Promise.resolve()
     expect(done).toBe(true)

@@ -6,7 +6,9 @@ import BuilderView from './BuilderView.vue'
 import QuickView from './QuickView.vue'
 import { mountView, press } from '../../tests/mountView.js'
 import { useFakeBridge, rejects } from '../../tests/fakeBridge.js'
-import { useSessionStore } from '../stores/session.js'
+import { useQuickViewStore } from '../stores/quickView.js'
+import { useRollsStore } from '../stores/rolls.js'
+import { useNavigationStore } from '../stores/navigation.js'
 import { useFavoritesStore } from '../stores/favorites.js'
 import { useBuilderStore } from '../stores/builder.js'
 import { dieRoller } from '../dice/notation.js'
@@ -14,14 +16,18 @@ import { dieRoller } from '../dice/notation.js'
 let fake
 let wrapper
 let pinia
-let session
+let quickView
+let navigation
+let rolls
 let favorites
 let builder
 beforeEach(() => {
   fake = useFakeBridge()
   pinia = createPinia()
   setActivePinia(pinia)
-  session = useSessionStore()
+  quickView = useQuickViewStore()
+  navigation = useNavigationStore()
+  rolls = useRollsStore()
   favorites = useFavoritesStore()
   builder = useBuilderStore()
 })
@@ -41,7 +47,7 @@ async function open(view = BuilderView) {
 
 // Opens the builder the way the quick view's Add or the favourites view's Edit does.
 async function openFor(kind, favorite) {
-  session.go('builder')
+  navigation.go('builder')
   if (kind === 'add') builder.startAdd()
   else builder.startEdit(favorite)
   return open()
@@ -92,28 +98,28 @@ describe('composing a roll', () => {
 
   it('rolls 4d6dl1 with its label, remembers it and goes home', async () => {
     vi.spyOn(dieRoller, 'face').mockImplementation(((v) => () => v.shift())([5, 4, 1, 4]))
-    session.go('builder')
+    navigation.go('builder')
     await open()
     await type('#builder-expression', '4d6dl1')
     await type('#builder-label', '  Strength ')
     await submit()
-    expect(session.view).toBe('quick')
-    expect(session.last.action).toEqual({ name: 'Strength', expression: '4d6dl1', mode: 'normal' })
-    expect(session.last.total).toBe(13)
+    expect(navigation.view).toBe('quick')
+    expect(rolls.last.action).toEqual({ name: 'Strength', expression: '4d6dl1', mode: 'normal' })
+    expect(rolls.last.total).toBe(13)
     expect(fake.callsOf('save_last_custom').map((c) => c.args)).toEqual([
       { roll: { name: 'Strength', expression: '4d6dl1', mode: 'normal' } },
     ])
   })
 
   it('stays with the notation message when the roll is refused', async () => {
-    session.go('builder')
+    navigation.go('builder')
     await open()
     await type('#builder-expression', '3d5')
     await submit()
-    expect(session.view).toBe('builder')
+    expect(navigation.view).toBe('builder')
     expect(error()).toBe('Use d2, d3, d4, d6, d8, d10, d12, d20 or d100.')
     expect(wrapper.find('.builder-error').attributes('role')).toBe('alert')
-    expect(session.rollCount).toBe(0)
+    expect(rolls.rollCount).toBe(0)
   })
 
   it('focuses the expression field at mount', async () => {
@@ -198,7 +204,7 @@ describe('the favourite form', () => {
       { id: 'a', name: 'A', expression: '1d6', mode: 'normal' },
       { id: 'b', name: 'Bow', expression: '1d20+2', mode: 'advantage', damage: '1d6' },
     ])
-    session.go('favorites')
+    navigation.go('favorites')
     await openFor('edit', favorites.items[1])
     expect(document.activeElement.classList.contains('favorite-name-field')).toBe(true)
     expect(wrapper.find('.favorite-name-field').element.value).toBe('Bow')
@@ -207,7 +213,7 @@ describe('the favourite form', () => {
     await submit()
     expect(favorites.items.map((f) => f.id)).toEqual(['a', 'b'])
     expect(favorites.items[1]).toEqual({ id: 'b', name: 'Longbow', expression: '1d20+2', mode: 'advantage', damage: '1d6' })
-    expect(session.view).toBe('favorites')
+    expect(navigation.view).toBe('favorites')
     expect([builder.editingId, builder.adding]).toEqual([null, false])
   })
 
@@ -271,12 +277,12 @@ describe('the favourite form', () => {
 
   it('marks the form open while it exists', async () => {
     await open()
-    expect(session.favoriteFormOpen).toBe(false)
+    expect(builder.favoriteFormOpen).toBe(false)
     await wrapper.findAll('button').find((b) => b.text() === 'Save as favorite').trigger('click')
-    expect(session.favoriteFormOpen).toBe(true)
+    expect(builder.favoriteFormOpen).toBe(true)
     expect(document.activeElement.classList.contains('favorite-name-field')).toBe(true)
     await wrapper.findAll('.favorite-form button').find((b) => b.text() === 'Cancel').trigger('click')
-    expect(session.favoriteFormOpen).toBe(false)
+    expect(builder.favoriteFormOpen).toBe(false)
     expect(wrapper.find('.builder-roll').exists()).toBe(true)
   })
 
@@ -285,7 +291,7 @@ describe('the favourite form', () => {
     await openFor('edit', favorites.items[0])
     wrapper.unmount()
     wrapper = null
-    expect([builder.editingId, builder.text, session.favoriteFormOpen]).toEqual([null, '', false])
+    expect([builder.editingId, builder.text, builder.favoriteFormOpen]).toEqual([null, '', false])
   })
 })
 
@@ -300,8 +306,8 @@ describe('adding from the quick view', () => {
     await type('#builder-expression', '2d6+1')
     await type('.favorite-name-field', 'Sixth')
     await submit()
-    expect(session.view).toBe('quick')
-    expect(session.favoritesPage).toBe(1)
+    expect(navigation.view).toBe('quick')
+    expect(quickView.favoritesPage).toBe(1)
     wrapper.unmount()
     await open(QuickView)
     await flushPromises()
@@ -315,7 +321,7 @@ describe('adding from the quick view', () => {
     wrapper.unmount()
     await open(BuilderView)
     await wrapper.findAll('.favorite-form button').find((b) => b.text() === 'Cancel').trigger('click')
-    expect(session.view).toBe('quick')
+    expect(navigation.view).toBe('quick')
     wrapper.unmount()
     await open(QuickView)
     await flushPromises()

@@ -6,7 +6,7 @@ import BuilderView from './BuilderView.vue'
 import App from '../App.vue'
 import { mountView, press } from '../../tests/mountView.js'
 import { useFakeBridge, defaultState } from '../../tests/fakeBridge.js'
-import { useSessionStore } from '../stores/session.js'
+import { useNavigationStore } from '../stores/navigation.js'
 import { useFavoritesStore } from '../stores/favorites.js'
 import { useBuilderStore } from '../stores/builder.js'
 
@@ -19,14 +19,14 @@ const list = (n) => Array.from({ length: n }, (_, i) => favorite(i + 1))
 let fake
 let wrapper
 let pinia
-let session
+let navigation
 let favorites
 let builder
 beforeEach(() => {
   fake = useFakeBridge()
   pinia = createPinia()
   setActivePinia(pinia)
-  session = useSessionStore()
+  navigation = useNavigationStore()
   favorites = useFavoritesStore()
   builder = useBuilderStore()
 })
@@ -39,7 +39,7 @@ afterEach(() => {
 
 async function open(items, unavailable = []) {
   favorites.hydrate(items, unavailable)
-  session.go('favorites')
+  navigation.go('favorites')
   wrapper = mountView(ManageFavorites, { pinia })
   await flushPromises()
 }
@@ -268,7 +268,7 @@ describe('edit and add through the builder', () => {
   it('Edit opens the builder on that favourite', async () => {
     await open(list(2))
     await button('Edit Fav 2').trigger('click')
-    expect(session.view).toBe('builder')
+    expect(navigation.view).toBe('builder')
     expect(builder.editingId).toBe('f2')
     expect(builder.text).toBe('1d6+2')
   })
@@ -277,13 +277,13 @@ describe('edit and add through the builder', () => {
   async function addThrough(finish) {
     await open(list(2))
     await wrapper.find('.add-favorite').trigger('click')
-    expect(session.view).toBe('builder')
+    expect(navigation.view).toBe('builder')
     expect(builder.adding).toBe(true)
     wrapper.unmount()
     wrapper = mountView(BuilderView, { pinia })
     await flushPromises()
     await finish()
-    expect(session.view).toBe('favorites')
+    expect(navigation.view).toBe('favorites')
     wrapper.unmount()
     wrapper = mountView(ManageFavorites, { pinia })
     await flushPromises()
@@ -312,8 +312,8 @@ describe('edit and add through the builder', () => {
   it('coming back from editing moves no focus', async () => {
     await open(list(2))
     builder.startEdit(favorites.items[0])
-    session.go('builder')
-    session.back()
+    navigation.go('builder')
+    navigation.back()
     wrapper.unmount()
     document.body.focus()
     wrapper = mountView(ManageFavorites, { pinia })
@@ -327,7 +327,7 @@ describe('in the shell', () => {
     fake.answer('load_state', { ...defaultState, threeD: false })
     wrapper = mountView(App, { pinia })
     await flushPromises()
-    session.go('favorites')
+    navigation.go('favorites')
     await flushPromises()
     await wrapper.find('button[aria-label="Remove Longsword"]').trigger('click')
     await flushPromises()

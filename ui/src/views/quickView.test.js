@@ -5,7 +5,11 @@ import { createPinia, setActivePinia } from 'pinia'
 import QuickView from './QuickView.vue'
 import { mountView, press } from '../../tests/mountView.js'
 import { useFakeBridge } from '../../tests/fakeBridge.js'
-import { useSessionStore } from '../stores/session.js'
+import { useAnnouncerStore } from '../stores/announcer.js'
+import { useQuickViewStore } from '../stores/quickView.js'
+import { useRollRequestsStore } from '../stores/rollRequests.js'
+import { useRollsStore } from '../stores/rolls.js'
+import { useNavigationStore } from '../stores/navigation.js'
 import { useFavoritesStore } from '../stores/favorites.js'
 import { useBuilderStore } from '../stores/builder.js'
 import { useDiceStore } from '../stores/dice.js'
@@ -29,7 +33,7 @@ const favorite = (i, extra = {}) => ({ id: `f${i}`, name: `Fav ${i}`, expression
 const longsword = { id: 'seed-longsword', name: 'Longsword', expression: '1d20+5', mode: 'normal', damage: '1d8+3', critical: '2d8+3' }
 
 function stores() {
-  return { session: useSessionStore(), favorites: useFavoritesStore(), builder: useBuilderStore(), dice: useDiceStore() }
+  return { quickView: useQuickViewStore(), announcer: useAnnouncerStore(), navigation: useNavigationStore(), rolls: useRollsStore(), requests: useRollRequestsStore(), favorites: useFavoritesStore(), builder: useBuilderStore(), dice: useDiceStore() }
 }
 
 async function show({ items = [], unavailable = [], setup } = {}) {
@@ -57,7 +61,7 @@ describe('quick view rolls', () => {
     faces(17)
     await buttons[5].trigger('click')
     await flushPromises()
-    expect(s.session.last.action).toEqual({ name: '', expression: '1d20', mode: 'normal' })
+    expect(s.rolls.last.action).toEqual({ name: '', expression: '1d20', mode: 'normal' })
     expect(wrapper.find('.last-roll-total').text()).toBe('17')
   })
 
@@ -68,10 +72,10 @@ describe('quick view rolls', () => {
     faces(4, 15)
     await rows()[0].findAll('.favorite-mode')[0].trigger('click')
     await flushPromises()
-    expect(s.session.last.action).toEqual({
+    expect(s.rolls.last.action).toEqual({
       name: 'Longsword', expression: '1d20+5', mode: 'advantage', damage: '1d8+3', critical: '2d8+3',
     })
-    expect(s.session.last.total).toBe(20)
+    expect(s.rolls.last.total).toBe(20)
   })
 
   it('names rows and buttons for assistive technology', async () => {
@@ -108,21 +112,21 @@ describe('quick view rolls', () => {
     faces(3, 4, 5)
     const s = await show({
       items: [longsword],
-      setup: ({ session }) => {
-        session.requestFavoriteRoll('seed-longsword')
-        session.requestRoll('2d6')
+      setup: ({ requests }) => {
+        requests.requestFavoriteRoll('seed-longsword')
+        requests.requestRoll('2d6')
       },
     })
-    expect(s.session.favoriteRequest).toBe(null)
-    expect(s.session.rollRequest).toBe(null)
-    expect(s.session.rollCount).toBe(2)
-    s.session.requestFavoriteRoll('gone')
+    expect(s.requests.favoriteRequest).toBe(null)
+    expect(s.requests.rollRequest).toBe(null)
+    expect(s.rolls.rollCount).toBe(2)
+    s.requests.requestFavoriteRoll('gone')
     await flushPromises()
-    expect(s.session.rollCount).toBe(2)
-    expect(s.session.favoriteRequest).toBe(null)
-    s.session.requestRoll('1d4')
+    expect(s.rolls.rollCount).toBe(2)
+    expect(s.requests.favoriteRequest).toBe(null)
+    s.requests.requestRoll('1d4')
     await flushPromises()
-    expect(s.session.last.action).toEqual({ name: '', expression: '1d4', mode: 'normal' })
+    expect(s.rolls.last.action).toEqual({ name: '', expression: '1d4', mode: 'normal' })
   })
 
   it('rolls the last custom roll again without remembering it anew', async () => {
@@ -135,7 +139,7 @@ describe('quick view rolls', () => {
     expect(button.attributes('title')).toBe('Roll again: Sneak, 1d20+3, with advantage')
     await button.trigger('click')
     await flushPromises()
-    expect(s.session.last.action).toEqual({ name: 'Sneak', expression: '1d20+3', mode: 'advantage' })
+    expect(s.rolls.last.action).toEqual({ name: 'Sneak', expression: '1d20+3', mode: 'advantage' })
     expect(fake.callsOf('save_last_custom')).toHaveLength(0)
   })
 
@@ -155,26 +159,26 @@ describe('favourite pages', () => {
     [6, 1, true, ['1']],
     [12, 2, true, ['1', '2']],
   ])('%i favourites on stored page %i: pager %s, key hints %j', async (n, stored, pager, hints) => {
-    const s = await show({ items: many(n), setup: ({ session }) => (session.favoritesPage = stored) })
+    const s = await show({ items: many(n), setup: ({ quickView }) => (quickView.favoritesPage = stored) })
     expect(wrapper.find('.favorite-pager').exists()).toBe(pager)
     expect(wrapper.findAll('.key-hint').map((k) => k.text())).toEqual(hints)
     expect(wrapper.find('.favorites-empty').exists()).toBe(n === 0)
     if (n === 0) expect(wrapper.find('.favorites-empty').text()).toBe('No favorites yet. Press Add to make one.')
-    expect(s.session.favoritesPage).toBe(stored)
+    expect(s.quickView.favoritesPage).toBe(stored)
   })
 
   it('shows and stores the last page when the list got shorter', async () => {
-    const s = await show({ items: many(12), setup: ({ session }) => (session.favoritesPage = 2) })
+    const s = await show({ items: many(12), setup: ({ quickView }) => (quickView.favoritesPage = 2) })
     s.favorites.remove('f11')
     s.favorites.remove('f10')
     await nextTick()
-    expect(s.session.favoritesPage).toBe(1)
+    expect(s.quickView.favoritesPage).toBe(1)
     expect(mainLabels()).toEqual(['Roll Fav 5', 'Roll Fav 6', 'Roll Fav 7', 'Roll Fav 8', 'Roll Fav 9'])
   })
 
   it('clamps a stored page that is already past the end at mount', async () => {
-    const s = await show({ items: many(3), setup: ({ session }) => (session.favoritesPage = 4) })
-    expect(s.session.favoritesPage).toBe(0)
+    const s = await show({ items: many(3), setup: ({ quickView }) => (quickView.favoritesPage = 4) })
+    expect(s.quickView.favoritesPage).toBe(0)
     expect(rows()).toHaveLength(3)
   })
 
@@ -184,8 +188,8 @@ describe('favourite pages', () => {
     const event = press(']', { code: 'BracketRight', target: document.activeElement })
     expect(event.defaultPrevented).toBe(true)
     await flushPromises()
-    expect(s.session.favoritesPage).toBe(1)
-    expect(s.session.spoken.text).toBe('Favorites, page 2 of 3')
+    expect(s.quickView.favoritesPage).toBe(1)
+    expect(s.announcer.spoken.text).toBe('Favorites, page 2 of 3')
     expect(document.activeElement.getAttribute('aria-label')).toBe('Roll Fav 8')
 
     press('PageDown', { target: document.activeElement })
@@ -197,14 +201,14 @@ describe('favourite pages', () => {
 
   it('leaves a page key alone when there is no page in that direction', async () => {
     const s = await show({ items: many(6) })
-    const before = s.session.spoken.count
+    const before = s.announcer.spoken.count
     for (const [key, code] of [['[', 'BracketLeft'], ['PageUp', 'PageUp']]) {
       expect(press(key, { code }).defaultPrevented).toBe(false)
     }
-    s.session.favoritesPage = 1
+    s.quickView.showFavoritesPage(1)
     await nextTick()
     expect(press(']', { code: 'BracketRight' }).defaultPrevented).toBe(false)
-    expect(s.session.spoken.count).toBe(before)
+    expect(s.announcer.spoken.count).toBe(before)
   })
 
   it('moves the focus to the other pager button when the pressed one becomes disabled', async () => {
@@ -222,13 +226,13 @@ describe('favourite pages', () => {
 
 describe('home-view keys', () => {
   it('rolls the favourite at a digit of the current page', async () => {
-    const s = await show({ items: Array.from({ length: 7 }, (_, i) => favorite(i)), setup: ({ session }) => (session.favoritesPage = 1) })
+    const s = await show({ items: Array.from({ length: 7 }, (_, i) => favorite(i)), setup: ({ quickView }) => (quickView.favoritesPage = 1) })
     press('2', { code: 'Digit2' })
     await flushPromises()
-    expect(s.session.last.action.name).toBe('Fav 6')
+    expect(s.rolls.last.action.name).toBe('Fav 6')
     press('3', { code: 'Digit3' })
     await flushPromises()
-    expect(s.session.rollCount).toBe(1)
+    expect(s.rolls.rollCount).toBe(1)
   })
 
   it.each([
@@ -240,7 +244,7 @@ describe('home-view keys', () => {
     const s = await show({ items: [longsword] })
     for (const key of ['1', 'r', 'd', 'c']) press(key, flags)
     await flushPromises()
-    expect(s.session.rollCount).toBe(0)
+    expect(s.rolls.rollCount).toBe(0)
   })
 
   it('ignores keys typed into a text field and keys while another view is current', async () => {
@@ -248,10 +252,10 @@ describe('home-view keys', () => {
     const input = document.createElement('input')
     document.body.appendChild(input)
     press('1', { target: input })
-    s.session.view = 'builder'
+    s.navigation.view = 'builder'
     press('1')
     await flushPromises()
-    expect(s.session.rollCount).toBe(0)
+    expect(s.rolls.rollCount).toBe(0)
   })
 
   it('R rerolls, Shift+D rolls the follow-up, D after a follow-up does nothing', async () => {
@@ -262,28 +266,28 @@ describe('home-view keys', () => {
     expect(wrapper.find('.last-roll-damage').text()).toContain('Roll critical damage')
     press('D', { shiftKey: true })
     await flushPromises()
-    expect(s.session.last.action).toEqual({ name: 'Longsword critical damage', expression: '2d8+3', mode: 'normal' })
-    expect(s.session.last.total).toBe(15)
-    const count = s.session.rollCount
+    expect(s.rolls.last.action).toEqual({ name: 'Longsword critical damage', expression: '2d8+3', mode: 'normal' })
+    expect(s.rolls.last.total).toBe(15)
+    const count = s.rolls.rollCount
     press('d')
     await flushPromises()
-    expect(s.session.rollCount).toBe(count)
+    expect(s.rolls.rollCount).toBe(count)
     press('r')
     await flushPromises()
-    expect(s.session.last.action.name).toBe('Longsword critical damage')
-    expect(s.session.rollCount).toBe(count + 1)
+    expect(s.rolls.last.action.name).toBe('Longsword critical damage')
+    expect(s.rolls.rollCount).toBe(count + 1)
   })
 
   it('D does nothing while the result is held back for the 3D dice', async () => {
     const s = await show({ items: [longsword] })
     press('1')
     await flushPromises()
-    s.dice.heldRoll = s.session.rollCount
+    s.dice.heldRoll = s.rolls.rollCount
     await nextTick()
     expect(wrapper.find('.last-roll-damage').exists()).toBe(false)
     press('d')
     await flushPromises()
-    expect(s.session.rollCount).toBe(1)
+    expect(s.rolls.rollCount).toBe(1)
   })
 
   it('C copies the shown result, not a held one', async () => {
@@ -294,7 +298,7 @@ describe('home-view keys', () => {
     faces(11)
     press('1')
     await flushPromises()
-    s.dice.heldRoll = s.session.rollCount
+    s.dice.heldRoll = s.rolls.rollCount
     press('c')
     await flushPromises()
     expect(fake.callsOf('plugin:clipboard|write_text')).toHaveLength(0)
@@ -310,24 +314,24 @@ describe('add, manage and the return from the builder', () => {
     const s = await show({ items: [favorite(1)] })
     await wrapper.find('[aria-label="Add favorite"]').trigger('click')
     expect(s.builder.adding).toBe(true)
-    expect(s.session.view).toBe('builder')
-    s.session.back()
+    expect(s.navigation.view).toBe('builder')
+    s.navigation.back()
     await wrapper.find('[aria-label="Manage favorites"]').trigger('click')
-    expect(s.session.view).toBe('favorites')
-    expect(s.session.history).toEqual(['quick'])
+    expect(s.navigation.view).toBe('favorites')
+    expect(s.navigation.history).toEqual(['quick'])
   })
 
   it('puts the focus on a new sixth favourite on page 2', async () => {
     const items = Array.from({ length: 6 }, (_, i) => favorite(i))
     const s = await show({
       items,
-      setup: ({ session, builder }) => {
-        session.returnedFrom = 'builder'
+      setup: ({ navigation, builder }) => {
+        navigation.returnedFrom = 'builder'
         builder.addReturn = { saved: 'f5' }
       },
     })
     await flushPromises()
-    expect(s.session.favoritesPage).toBe(1)
+    expect(s.quickView.favoritesPage).toBe(1)
     expect(document.activeElement.getAttribute('aria-label')).toBe('Roll Fav 5')
     expect(s.builder.addReturn).toBe(null)
   })
@@ -338,8 +342,8 @@ describe('add, manage and the return from the builder', () => {
   ])('puts the focus on Add after %s', async (_, returned) => {
     await show({
       items: [favorite(1)],
-      setup: ({ session, builder }) => {
-        session.returnedFrom = 'builder'
+      setup: ({ navigation, builder }) => {
+        navigation.returnedFrom = 'builder'
         builder.addReturn = returned
       },
     })
@@ -356,19 +360,19 @@ describe('favourites tip', () => {
     [true, [{ ...longsword, damage: undefined }], false],
     [true, [favorite(1)], false],
   ])('hint %s with %#: shown %s', async (hint, items, shown) => {
-    await show({ items, setup: ({ session }) => (session.showFavoriteHint = hint) })
+    await show({ items, setup: ({ quickView }) => (quickView.showFavoriteHint = hint) })
     expect(wrapper.find('.favorite-tip').exists()).toBe(shown)
   })
 
   it('reads as plain text and its dismiss button focuses the first favourite', async () => {
-    const s = await show({ items: [longsword, favorite(1)], setup: ({ session }) => (session.showFavoriteHint = true) })
+    const s = await show({ items: [longsword, favorite(1)], setup: ({ quickView }) => (quickView.showFavoriteHint = true) })
     const tip = wrapper.find('.favorite-tip')
     expect(tip.find('strong').text()).toBe('Longsword')
     expect(tip.find('kbd').text()).toBe('D')
     expect(tip.find('p').text()).toBe('Try Longsword, then press D for damage.Choose Manage to edit your favorites.')
     await tip.find('[aria-label="Dismiss favorites tip"]').trigger('click')
     await flushPromises()
-    expect(s.session.showFavoriteHint).toBe(false)
+    expect(s.quickView.showFavoriteHint).toBe(false)
     expect(document.activeElement.getAttribute('aria-label')).toBe('Roll Longsword')
   })
 })
@@ -384,7 +388,7 @@ describe('the card scrolls into view', () => {
     await wrapper.find('.die-button').trigger('click')
     await flushPromises()
     expect(calls).toHaveLength(2)
-    s.dice.plan = { pieces: [{ faces: 4 }], more: 0 }
+    s.dice.setPlan({ pieces: [{ faces: 4 }], more: 0 })
     await flushPromises()
     expect(calls).toHaveLength(3)
   })

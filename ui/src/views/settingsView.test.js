@@ -4,7 +4,8 @@ import { createPinia, setActivePinia } from 'pinia'
 import SettingsView from './SettingsView.vue'
 import { mountView, press } from '../../tests/mountView.js'
 import { useFakeBridge, rejects } from '../../tests/fakeBridge.js'
-import { useSessionStore } from '../stores/session.js'
+import { useAnnouncerStore } from '../stores/announcer.js'
+import { useNavigationStore } from '../stores/navigation.js'
 import { useSettingsStore } from '../stores/settings.js'
 import { useAppearanceStore } from '../stores/appearance.js'
 import { useDiceStore } from '../stores/dice.js'
@@ -21,7 +22,8 @@ beforeEach(() => {
   pinia = createPinia()
   setActivePinia(pinia)
   s = {
-    session: useSessionStore(),
+    announcer: useAnnouncerStore(),
+    navigation: useNavigationStore(),
     settings: useSettingsStore(),
     appearance: useAppearanceStore(),
     dice: useDiceStore(),
@@ -39,7 +41,7 @@ afterEach(() => {
 })
 
 async function open() {
-  s.session.go('settings')
+  s.navigation.go('settings')
   wrapper = mountView(SettingsView, { pinia })
   await flushPromises()
   return wrapper
@@ -293,7 +295,7 @@ describe('appearance', () => {
       expect(input.element.value).toBe('')
     }
     expect(chosen).toEqual(['felt.png', 'felt.png'])
-    expect(s.session.spoken.text).toBe('Image chosen.')
+    expect(s.announcer.spoken.text).toBe('Image chosen.')
     expect(fake.callsOf('set_picker_open').map((c) => c.args)).toEqual([
       { open: true, kind: 'file' }, { open: false }, { open: true, kind: 'file' }, { open: false },
     ])
@@ -334,14 +336,14 @@ describe('opening and leaving', () => {
     expect(footer.map((part) => part.text())).toEqual(['Dicewick 1.0.1', '·', 'Third-party licenses'])
     expect(footer[1].attributes('aria-hidden')).toBe('true')
     await byLabel('Manage favorites').trigger('click')
-    expect(s.session.view).toBe('favorites')
+    expect(s.navigation.view).toBe('favorites')
   })
 
   it('without a version the footer reads Dicewick; back from the notices the focus is on their button', async () => {
     fake.answer('plugin:app|version', rejects('unknown'))
-    s.session.go('settings')
-    s.session.go('licenses')
-    s.session.back()
+    s.navigation.go('settings')
+    s.navigation.go('licenses')
+    s.navigation.back()
     wrapper = mountView(SettingsView, { pinia })
     await flushPromises()
     expect(wrapper.find('.settings-footer span').text()).toBe('Dicewick')

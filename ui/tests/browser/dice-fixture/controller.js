@@ -1,10 +1,10 @@
-// Test page: a roll goes the page's whole road to the tray (performRoll, the session and dice
+// Test page: a roll goes the page's whole road to the tray (performRoll, the rolls and dice
 // stores, the throw controller, the renderer and the real dice library), wired as the page shell
 // wires them, with a scripted die roller so the faces to land are known.
 import { createPinia, setActivePinia } from 'pinia'
 import { watch } from 'vue'
 import { performRoll } from '../../../src/roll/index.js'
-import { useSessionStore } from '../../../src/stores/session.js'
+import { useRollsStore } from '../../../src/stores/rolls.js'
 import { useDiceStore } from '../../../src/stores/dice.js'
 import { createThrowController } from '../../../src/dice/throwController.js'
 import { landedFace } from './faces.js'
@@ -13,7 +13,7 @@ import { createScene, recordProblems } from './scene.js'
 const problems = recordProblems()
 
 setActivePinia(createPinia())
-const session = useSessionStore()
+const rolls = useRollsStore()
 const dice = useDiceStore()
 dice.hydrate(null, false)
 
@@ -31,8 +31,8 @@ const controller = createThrowController({
 })
 
 watch(
-  () => session.rollCount,
-  (count) => dice.rolled(count, !!session.last && session.last.dice.length > 0),
+  () => rolls.rollCount,
+  (count) => dice.rolled(count, !!rolls.last && rolls.last.dice.length > 0),
   { flush: 'sync' },
 )
 
@@ -59,7 +59,7 @@ window.controllerFixture = {
     const queue = [...values]
     const roller = { face: (sides) => (queue.length ? queue.shift() : sides) }
     const outcome = await performRoll({ name: '', expression, mode: 'normal' }, roller)
-    return { kind: outcome.kind, roll: session.rollCount, held: dice.heldRoll }
+    return { kind: outcome.kind, roll: rolls.rollCount, held: dice.heldRoll }
   },
   state: () => ({
     status: dice.status,
