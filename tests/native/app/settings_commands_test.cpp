@@ -227,8 +227,8 @@ TEST_F(SettingsCommands, AnUnreadableFavoritesFileIsSetAsideBeforeItIsReplaced) 
 }
 
 TEST_F(SettingsCommands, AllowLinksSwitchesInMemoryEvenWhenNothingCanBeStored) {
-  persist_test::EnvVar no_xdg("XDG_DATA_HOME", std::nullopt);
-  persist_test::EnvVar no_home("HOME", std::nullopt);
+  dicewick::testing::EnvVar no_xdg("XDG_DATA_HOME", std::nullopt);
+  dicewick::testing::EnvVar no_home("HOME", std::nullopt);
   auto answer = call("save_allow_links", {{"allowed", false}});
   EXPECT_EQ(answer.kind, dicewick::platform::Answer::Kind::Error);
   EXPECT_FALSE(links_allowed());

@@ -134,8 +134,8 @@ TEST_F(MediaCommands, RemovalsOfAbsentFilesSucceedAndRemoveOnlyTheirFile) {
 }
 
 TEST_F(MediaCommands, CheckOrderDecidesTheText) {
-  persist_test::EnvVar no_xdg("XDG_DATA_HOME", std::nullopt);
-  persist_test::EnvVar no_home("HOME", std::nullopt);
+  dicewick::testing::EnvVar no_xdg("XDG_DATA_HOME", std::nullopt);
+  dicewick::testing::EnvVar no_home("HOME", std::nullopt);
   const auto json_body = [](const char* name, std::map<std::string, std::string> headers) {
     dicewick::platform::Call c;
     c.name = name;

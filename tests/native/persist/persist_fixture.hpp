@@ -3,13 +3,10 @@
 // in-memory desktop, and the program's dispatch table.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 
 #include "app/commands.hpp"
@@ -22,6 +19,8 @@
 #include "shell/favorite_shortcuts/state.hpp"
 #include "shell/shortcut/state.hpp"
 #include "support/env_var.hpp"
+#include "support/files.hpp"
+#include "support/temp_folder.hpp"
 
 namespace persist_test {
 
@@ -29,29 +28,11 @@ namespace fs = std::filesystem;
 using dicewick::Json;
 using dicewick::platform::Answer;
 
-using dicewick::testing::EnvVar;
-
-inline std::string read_bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-inline void write_bytes(const fs::path& path, const std::string& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
 class PersistFixture : public ::testing::Test {
  protected:
   PersistFixture()
-      : root_(make_root()), xdg_("XDG_DATA_HOME", (root_ / "data").string()), folder(root_ / "data" / "app.dicewick.desktop") {
+      : xdg_("XDG_DATA_HOME", (root_ / "data").string()), folder(root_ / "data" / "app.dicewick.desktop") {
     dicewick::app::install_states(app.states, dicewick::app::managed_states());
-  }
-  ~PersistFixture() override {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
   }
 
   Answer call(const std::string& name, Json args = Json::object()) {
@@ -69,8 +50,8 @@ class PersistFixture : public ::testing::Test {
     return run(std::move(c));
   }
 
-  std::string file(const std::string& name) const { return read_bytes(folder / name); }
-  void put(const std::string& name, const std::string& bytes) const { write_bytes(folder / name, bytes); }
+  std::string file(const std::string& name) const { return dicewick::testing::read_file(folder / name); }
+  void put(const std::string& name, const std::string& bytes) const { dicewick::testing::write_file(folder / name, bytes); }
   bool has(const std::string& name) const { return fs::exists(fs::symlink_status(folder / name)); }
 
   // Every entry of the folder: a file by its bytes, a folder as "<folder>".
@@ -79,7 +60,7 @@ class PersistFixture : public ::testing::Test {
     if (!fs::exists(folder)) return files;
     for (const auto& entry : fs::directory_iterator(folder)) {
       const auto name = entry.path().filename().string();
-      files[name] = entry.is_directory() ? "<folder>" : read_bytes(entry.path());
+      files[name] = entry.is_directory() ? "<folder>" : dicewick::testing::read_file(entry.path());
     }
     return files;
   }
@@ -92,13 +73,6 @@ class PersistFixture : public ::testing::Test {
   const dicewick::CommandTable table = dicewick::app::build_command_table();
 
  private:
-  static fs::path make_root() {
-    std::string pattern = (fs::temp_directory_path() / "dicewick-persist-XXXXXX").string();
-    const char* made = ::mkdtemp(pattern.data());
-    if (!made) std::abort();
-    return made;
-  }
-
   Answer run(dicewick::platform::Call c) {
     auto answer = std::make_shared<std::optional<Answer>>();
     c.responder = std::make_shared<dicewick::platform::Responder>([answer](Answer a) { *answer = std::move(a); });
@@ -108,8 +82,8 @@ class PersistFixture : public ::testing::Test {
     return answer->value_or(Answer::error("<no answer>"));
   }
 
-  fs::path root_;
-  EnvVar xdg_;
+  dicewick::testing::TempFolder root_{"dicewick-persist"};
+  dicewick::testing::EnvVar xdg_;
 
  public:
   const fs::path folder;

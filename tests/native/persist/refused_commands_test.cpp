@@ -102,7 +102,7 @@ TEST_F(RefusedCommands, ADataFolderThatIsAFileIsNamedInEverySavesError) {
   for (const fs::path& in_the_way : {folder, folder.parent_path()}) {
     SCOPED_TRACE(in_the_way.string());
     fs::remove_all(folder.parent_path());
-    persist_test::write_bytes(in_the_way, "not a folder");
+    dicewick::testing::write_file(in_the_way, "not a folder");
     const std::vector<Answer> answers = {
         call("save_shortcut", {{"shortcut", "Ctrl+K"}}),
         call("save_favorites", {{"favorites", Json::array()}}),
@@ -110,7 +110,7 @@ TEST_F(RefusedCommands, ADataFolderThatIsAFileIsNamedInEverySavesError) {
         upload("save_sound", "twenty", {{"slot", "natural-20"}}),
     };
     for (const auto& answer : answers) EXPECT_TRUE(persist_test::is_error(answer, expected)) << persist_test::describe(answer);
-    EXPECT_EQ(persist_test::read_bytes(in_the_way), "not a folder");
+    EXPECT_EQ(dicewick::testing::read_file(in_the_way), "not a folder");
     const Answer loaded = call("load_state");
     ASSERT_EQ(loaded.kind, Answer::Kind::Json) << persist_test::describe(loaded);
     EXPECT_EQ(Json::parse(loaded.body)["recovered"], Json::array());

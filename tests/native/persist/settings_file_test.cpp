@@ -195,11 +195,11 @@ TEST_F(SettingsFile, ASaveAboveTheSizeCapFailsAndKeepsTheFile) {
 
 TEST_F(SettingsFile, ALinkAtTheTemporaryNameIsNeverWrittenThrough) {
   const fs::path victim = folder.parent_path() / "victim";
-  persist_test::write_bytes(victim, "keep me");
+  dicewick::testing::write_file(victim, "keep me");
   ASSERT_TRUE(save_settings(folder, Settings{}));
   fs::create_symlink(victim, folder / "settings.json.tmp");
   (void)save_settings(folder, Settings{});
-  EXPECT_EQ(persist_test::read_bytes(victim), "keep me");
+  EXPECT_EQ(dicewick::testing::read_file(victim), "keep me");
   EXPECT_FALSE(has("settings.json.tmp"));
   EXPECT_EQ(file("settings.json"), kDefaultBytes);
 }

@@ -15,6 +15,7 @@
 #include "support/local_connect_proxy.hpp"
 #include "support/local_https_server.hpp"
 #include "support/loopback_listener.hpp"
+#include "support/temp_folder.hpp"
 
 namespace {
 
@@ -25,7 +26,7 @@ using dicewick::Result;
 using dicewick::platform::posix::CurlTransportOptions;
 using dicewick::platform::posix::CurlUpdateTransport;
 using updates_test::run_tool;
-using updates_test::ScratchFolder;
+using dicewick::testing::TempFolder;
 using updates_test::SigningKey;
 namespace fs = std::filesystem;
 
@@ -33,9 +34,9 @@ const std::string kOldProgram = "the running program, version 1.0.1\n";
 const std::string kNewProgram = "the new program, version 1.0.2\n";
 
 // A certificate authority and a server certificate for 127.0.0.1.
-bool make_certificates(const ScratchFolder& folder) {
+bool make_certificates(const TempFolder& folder) {
   const std::string dir = folder.path().string();
-  updates_test::write_file(folder / "server.ext", "subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n");
+  dicewick::testing::write_file(folder / "server.ext", "subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n");
   return run_tool({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
                    "-keyout", dir + "/ca.key", "-out", dir + "/ca.pem", "-days", "2", "-subj", "/CN=Dicewick test CA",
                    "-addext", "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign"}) &&
@@ -65,8 +66,8 @@ class HttpsUpdatesTest : public ::testing::Test {
     if (!key.made()) GTEST_SKIP() << "the minisign tool is not installed";
     ASSERT_TRUE(make_certificates(folder));
     fs::create_directories(folder / "app");
-    updates_test::write_file(program, kOldProgram);
-    updates_test::write_file(folder / "package", kNewProgram);
+    dicewick::testing::write_file(program, kOldProgram);
+    dicewick::testing::write_file(folder / "package", kNewProgram);
 
     server = std::make_unique<httplib::SSLServer>((folder / "server.pem").c_str(), (folder / "server.key").c_str());
     ASSERT_TRUE(server->is_valid());
@@ -154,7 +155,7 @@ class HttpsUpdatesTest : public ::testing::Test {
     return names;
   }
 
-  ScratchFolder folder;
+  TempFolder folder;
   SigningKey key{folder.path()};
   fs::path program = folder / "app" / "dicewick";
   std::unique_ptr<httplib::SSLServer> server;
@@ -195,7 +196,7 @@ TEST_F(HttpsUpdatesTest, InstallsTheSignedPackage) {
   ASSERT_TRUE(found.ok() && found.value().has_value());
   auto installed = updater.download_and_install(*found.value());
   ASSERT_TRUE(installed.ok()) << installed.error().message;
-  EXPECT_EQ(updates_test::read_file(program), kNewProgram);
+  EXPECT_EQ(dicewick::testing::read_file(program), kNewProgram);
   EXPECT_EQ(app_files(), std::vector<std::string>{"dicewick"});
 }
 
@@ -215,7 +216,7 @@ TEST_F(HttpsUpdatesTest, FailedDownloadsLeaveTheProgramAlone) {
     auto installed = updater.download_and_install(*found.value());
     ASSERT_FALSE(installed.ok());
     EXPECT_EQ(installed.error().message, c.failure);
-    EXPECT_EQ(updates_test::read_file(program), kOldProgram);
+    EXPECT_EQ(dicewick::testing::read_file(program), kOldProgram);
     EXPECT_EQ(app_files(), std::vector<std::string>{"dicewick"});
   }
 }
@@ -259,7 +260,7 @@ TEST_F(HttpsUpdatesTest, ShutDownEndsADownloadUnderWayAndLeavesTheProgramAlone) 
   const auto installed = install.get();
   ASSERT_FALSE(installed.ok());
   EXPECT_EQ(installed.error().message, dicewick::platform::kTransferStopped);
-  EXPECT_EQ(updates_test::read_file(program), kOldProgram);
+  EXPECT_EQ(dicewick::testing::read_file(program), kOldProgram);
   EXPECT_EQ(app_files(), std::vector<std::string>{"dicewick"});
 
   const auto later = check(updater);
