@@ -12,7 +12,7 @@
 
 #include "crash_contents.hpp"
 #include "persist/stored_state.hpp"
-#include "persist_fixture.hpp"
+#include "support/commands_fixture.hpp"
 
 extern char** environ;
 
@@ -40,7 +40,7 @@ pid_t start_probe(const fs::path& folder, const char* mode, int& ready_fd) {
   return pid;
 }
 
-class CrashSafety : public persist_test::PersistFixture {};
+class CrashSafety : public dicewick::testing::CommandsFixture {};
 
 TEST_F(CrashSafety, KilledSavesLeaveOldOrNewContent) {
   using namespace dicewick::persist;

@@ -5,19 +5,19 @@
 #include "persist/favorites_file.hpp"
 #include "persist/settings_file.hpp"
 #include "persist/stored_state.hpp"
-#include "persist_fixture.hpp"
+#include "support/commands_fixture.hpp"
 
 namespace {
 
 using namespace dicewick::persist;
-using persist_test::describe;
-using persist_test::PersistFixture;
+using dicewick::testing::describe;
+using dicewick::testing::CommandsFixture;
 using dicewick::testing::read_file;
 using dicewick::testing::write_file;
 using dicewick::Json;
 namespace fs = std::filesystem;
 
-class StoredStateLoad : public PersistFixture {
+class StoredStateLoad : public CommandsFixture {
  protected:
   Json load_state() {
     auto answer = call("load_state");

@@ -1,6 +1,7 @@
 #pragma once
 // A private data folder, an App with the program's managed states on the
-// in-memory desktop, and the program's dispatch table.
+// in-memory desktop, and the program's dispatch table, for the tests that
+// call the program's commands.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -22,15 +23,13 @@
 #include "support/files.hpp"
 #include "support/temp_folder.hpp"
 
-namespace persist_test {
+namespace dicewick::testing {
 
-namespace fs = std::filesystem;
-using dicewick::Json;
-using dicewick::platform::Answer;
+using platform::Answer;
 
-class PersistFixture : public ::testing::Test {
+class CommandsFixture : public ::testing::Test {
  protected:
-  PersistFixture()
+  CommandsFixture()
       : xdg_("XDG_DATA_HOME", (root_ / "data").string()), folder(root_ / "data" / "app.dicewick.desktop") {
     dicewick::app::install_states(app.states, dicewick::app::managed_states());
   }
@@ -50,17 +49,17 @@ class PersistFixture : public ::testing::Test {
     return run(std::move(c));
   }
 
-  std::string file(const std::string& name) const { return dicewick::testing::read_file(folder / name); }
-  void put(const std::string& name, const std::string& bytes) const { dicewick::testing::write_file(folder / name, bytes); }
-  bool has(const std::string& name) const { return fs::exists(fs::symlink_status(folder / name)); }
+  std::string file(const std::string& name) const { return read_file(folder / name); }
+  void put(const std::string& name, const std::string& bytes) const { write_file(folder / name, bytes); }
+  bool has(const std::string& name) const { return std::filesystem::exists(std::filesystem::symlink_status(folder / name)); }
 
   // Every entry of the folder: a file by its bytes, a folder as "<folder>".
   std::map<std::string, std::string> snapshot() const {
     std::map<std::string, std::string> files;
-    if (!fs::exists(folder)) return files;
-    for (const auto& entry : fs::directory_iterator(folder)) {
+    if (!std::filesystem::exists(folder)) return files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
       const auto name = entry.path().filename().string();
-      files[name] = entry.is_directory() ? "<folder>" : dicewick::testing::read_file(entry.path());
+      files[name] = entry.is_directory() ? "<folder>" : read_file(entry.path());
     }
     return files;
   }
@@ -82,11 +81,11 @@ class PersistFixture : public ::testing::Test {
     return answer->value_or(Answer::error("<no answer>"));
   }
 
-  dicewick::testing::TempFolder root_{"dicewick-persist"};
-  dicewick::testing::EnvVar xdg_;
+  TempFolder root_{"dicewick-commands"};
+  EnvVar xdg_;
 
  public:
-  const fs::path folder;
+  const std::filesystem::path folder;
 };
 
 inline std::string describe(const Answer& a) {
@@ -97,4 +96,4 @@ inline std::string describe(const Answer& a) {
 inline bool is_null(const Answer& a) { return a.kind == Answer::Kind::Null; }
 inline bool is_error(const Answer& a, const std::string& text) { return a.kind == Answer::Kind::Error && a.body == text; }
 
-}  // namespace persist_test
+}  // namespace dicewick::testing
