@@ -62,24 +62,25 @@ class HttpsUpdatesTest : public ::testing::Test {
   }
 
   ScriptedReply answer(const ParsedRequest& request) {
-    const std::string path = request.request_line.substr(0, request.request_line.rfind(' '));
-    if (path == "GET /updates/latest.json") {
+    // The request line without its protocol: "GET /path".
+    const std::string asked = request.request_line.substr(0, request.request_line.rfind(' '));
+    if (asked == "GET /updates/latest.json") {
       std::lock_guard lock(mutex);
       return {200, {{"Content-Type", "application/json"}}, manifest};
     }
-    if (path.starts_with("GET /packages/")) {
-      const int status = std::stoi(path.substr(std::string("GET /packages/").size()));
+    if (asked.starts_with("GET /packages/")) {
+      const int status = std::stoi(asked.substr(std::string("GET /packages/").size()));
       return {status, {{"Content-Type", "application/octet-stream"}}, status == 200 ? kNewProgram : "no package here"};
     }
-    if (path == "GET /big") return {200, {{"Content-Type", "application/octet-stream"}}, std::string(64 * 1024, 'x')};
-    if (path == "GET /stalls") {
+    if (asked == "GET /big") return {200, {{"Content-Type", "application/octet-stream"}}, std::string(64 * 1024, 'x')};
+    if (asked == "GET /stalls") {
       // The first kilobyte of a package, then nothing until the test ends.
       ScriptedReply stalls{200, {{"Content-Type", "application/octet-stream"}}, std::string(2048, 'x')};
       stalls.stall_at = 1024;
       return stalls;
     }
-    if (path == "GET /moved") return {302, {{"Location", base() + "/updates/latest.json"}}};
-    if (path == "GET /to-http") {
+    if (asked == "GET /moved") return {302, {{"Location", base() + "/updates/latest.json"}}};
+    if (asked == "GET /to-http") {
       return {302, {{"Location", "http://127.0.0.1:" + std::to_string(plain.port()) + "/updates/latest.json"}}};
     }
     return {404};
