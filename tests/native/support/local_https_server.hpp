@@ -44,8 +44,8 @@ class LocalHttpsServer {
   int port() const;
   const TestCertificates& certificates() const { return *certificates_; }
 
-  // Answers in order; once they are used up, every request gets `fallback`,
-  // or what `answer` makes of it.
+  // Answers in order; once they are used up, every request gets the fallback
+  // reply or what `answer` makes of it, whichever was set last (204 at first).
   void script(std::vector<ScriptedReply> replies);
   void set_fallback(ScriptedReply reply);
   void answer_with(std::function<ScriptedReply(const ParsedRequest&)> answer);
