@@ -1,6 +1,6 @@
 # The open-source notices of the native half, gathered while building from what the program
-# really links and compiles (scripts/notices/native_notices.py), and the check that the built
-# notices name every package the page and the program contain.
+# really links and compiles (scripts/notices/native_notices.py). The check that the built
+# notices name every package the page and the program contain is scripts/notices/CMakeLists.txt.
 #
 # The page embeds the notices, and the program embeds the page, so the libraries are read
 # from a probe: an empty program linked, with every shared library kept, against all of the
@@ -68,15 +68,3 @@ add_custom_command(
   DEPENDS dicewick_notices_probe ${DICEWICK_NOTICES_SCRIPT}
   COMMENT "Gathering the native open-source notices"
   VERBATIM)
-
-# A sanitized build builds only the tests, not the program this checks.
-if(BUILD_TESTING AND NOT DICEWICK_SANITIZE)
-  add_test(NAME notices.cover_shipped_packages
-    COMMAND ${DICEWICK_NODE} ${PROJECT_SOURCE_DIR}/scripts/notices/check_notices.mjs
-            --dist ${DICEWICK_UI_DIST}
-            --modules ${DICEWICK_BUNDLE_MODULES}
-            --binary $<TARGET_FILE:dicewick>
-            --compile-commands ${CMAKE_BINARY_DIR}/compile_commands.json
-            --objects ${DICEWICK_PROGRAM_OBJECT_DIRS}
-            --opens ${DICEWICK_OPENED_LIBRARIES})
-endif()

@@ -41,7 +41,7 @@ build_packages=(
   cmake g++ make pkg-config git python3
   libgtk-3-dev libwebkit2gtk-4.1-dev libsecret-1-dev libx11-dev
   libxext-dev libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libbrotli-dev libicu-dev
-  libgtest-dev libgmock-dev libcpp-httplib-dev clang libclang-rt-14-dev clang-format
+  libgtest-dev libgmock-dev clang libclang-rt-14-dev clang-format
 )
 run_packages=(
   xvfb trayer openbox xdotool x11-utils imagemagick xclip dbus gnome-keyring

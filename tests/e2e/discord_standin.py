@@ -15,29 +15,13 @@ import subprocess
 import tempfile
 import threading
 
-
-def make_certificates(folder):
-    """ca.pem, server.pem and server.key in folder, made with openssl."""
-    ec = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"]
-    with open(os.path.join(folder, "server.ext"), "w") as ext:
-        ext.write("basicConstraints=CA:FALSE\nkeyUsage=digitalSignature,keyEncipherment\n"
-                  "extendedKeyUsage=serverAuth\nsubjectAltName=DNS:discord.com,DNS:discordapp.com\n")
-
-    def openssl(*args):
-        subprocess.run(["openssl", *args], cwd=folder, check=True, capture_output=True, timeout=30)
-
-    openssl("req", "-x509", *ec, "-keyout", "ca.key", "-out", "ca.pem", "-days", "2",
-            "-subj", "/CN=Dicewick test CA", "-addext", "basicConstraints=critical,CA:TRUE",
-            "-addext", "keyUsage=critical,keyCertSign,cRLSign")
-    openssl("req", *ec, "-keyout", "server.key", "-out", "server.csr", "-subj", "/CN=discord.com")
-    openssl("x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial",
-            "-days", "2", "-extfile", "server.ext", "-out", "server.pem")
+from test_ca import DISCORD_HOSTS, make_certificates
 
 
 class DiscordStandIn:
     def __init__(self):
         self.folder = tempfile.mkdtemp(prefix="dicewick-discord-")
-        make_certificates(self.folder)
+        make_certificates(self.folder, DISCORD_HOSTS)
         self.requests = []  # (method, path, headers as a list of pairs, body bytes)
         self.script = []    # (status, headers) answers, oldest first; 204 once used up
         self.lock = threading.Lock()
@@ -101,7 +85,7 @@ class SilentServer:
 
     def __init__(self):
         self.folder = tempfile.mkdtemp(prefix="dicewick-silent-")
-        make_certificates(self.folder)
+        make_certificates(self.folder, DISCORD_HOSTS)
         self.ca = os.path.join(self.folder, "ca.pem")
         self.listener = socket.create_server(("127.0.0.1", 0))
         self.port = self.listener.getsockname()[1]

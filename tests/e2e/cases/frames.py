@@ -28,7 +28,7 @@ BUILDER_EXPRESSION = "return document.querySelector('#builder-expression').value
 
 
 def frame_watch(ctx):
-    path = os.path.join(os.path.dirname(ctx.binary), "tests", "frame_watch")
+    path = os.path.join(os.path.dirname(ctx.binary), "tests", "e2e", "frame_watch")
     if not os.access(path, os.X_OK):
         raise CaseFailure(f"no frame watcher at {path} (built with the program's tests)")
     return path

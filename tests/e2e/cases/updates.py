@@ -1,6 +1,6 @@
 """Updates in the real program: a test build pointed at an update server on
-127.0.0.1 (its certificate authority and signing key made here), checking,
-installing over its own program file and restarting into the new one."""
+127.0.0.1 (its certificate authority made by test_ca, its signing key here),
+checking, installing over its own program file and restarting into the new one."""
 
 import base64
 import http.server
@@ -13,6 +13,7 @@ import subprocess
 import threading
 
 from harness import CaseFailure, Skip, WebDriver, case, popover_windows, start_and_wait_for_icon, wait_until
+from test_ca import LOOPBACK_ADDRESS, make_certificates
 
 CALL = """
 const done = arguments[arguments.length - 1];
@@ -27,19 +28,6 @@ def tool(*argv, cwd=None):
     result = subprocess.run(argv, cwd=cwd, stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
     if result.returncode != 0:
         raise CaseFailure(f"{argv[0]} failed: {result.stderr.decode(errors='replace')[-500:]}")
-
-
-def make_certificates(folder):
-    with open(os.path.join(folder, "server.ext"), "w") as f:
-        f.write("subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n")
-    ec = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"]
-    tool("openssl", "req", "-x509", *ec, "-keyout", "ca.key", "-out", "ca.pem", "-days", "2",
-         "-subj", "/CN=Dicewick e2e CA", "-addext", "basicConstraints=critical,CA:TRUE",
-         "-addext", "keyUsage=critical,keyCertSign", cwd=folder)
-    tool("openssl", "req", *ec, "-keyout", "server.key", "-out", "server.csr", "-subj", "/CN=127.0.0.1", cwd=folder)
-    tool("openssl", "x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial",
-         "-out", "server.pem", "-days", "2", "-extfile", "server.ext", cwd=folder)
-    return os.path.join(folder, "ca.pem")
 
 
 class SigningKey:
@@ -149,7 +137,7 @@ class Setup:
         os.makedirs(self.app_folder)
         self.program = os.path.join(self.app_folder, "dicewick")
         shutil.copy2(ctx.binary, self.program)
-        self.ca = make_certificates(self.folder)
+        self.ca = make_certificates(self.folder, LOOPBACK_ADDRESS)
         self.key = SigningKey(self.folder, "release")
         self.server = UpdateServer(self.folder)
         ctx.on_cleanup(self.server.close)

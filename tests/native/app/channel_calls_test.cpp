@@ -5,13 +5,13 @@
 
 #include <string>
 
-#include "persist/persist_fixture.hpp"
+#include "support/commands_fixture.hpp"
 #include "platform/channel_request.hpp"
 
 namespace {
 
 using dicewick::platform::Answer;
-using persist_test::PersistFixture;
+using dicewick::testing::CommandsFixture;
 
 std::string nested(const std::string& open, const std::string& inner, const std::string& close, std::size_t depth) {
   std::string text;
@@ -21,7 +21,7 @@ std::string nested(const std::string& open, const std::string& inner, const std:
   return text;
 }
 
-class ChannelCalls : public PersistFixture {
+class ChannelCalls : public CommandsFixture {
  protected:
   // Answers as the channel would: the reading error, or the command's answer.
   Answer page_call(const std::string& name, const std::string& body) {
@@ -57,7 +57,7 @@ TEST_F(ChannelCalls, HostileBodiesAreRefusedAndStoreNothing) {
   };
   for (const auto& c : cases) {
     const Answer answer = page_call(c.command, c.body);
-    EXPECT_TRUE(persist_test::is_error(answer, c.error)) << c.command << ": " << persist_test::describe(answer);
+    EXPECT_TRUE(dicewick::testing::is_error(answer, c.error)) << c.command << ": " << dicewick::testing::describe(answer);
   }
   EXPECT_EQ(snapshot(), before);
   // Still serving: a good call right after is stored.

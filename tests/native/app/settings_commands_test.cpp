@@ -2,7 +2,7 @@
 
 #include "links/links_state.hpp"
 #include "persist/favorites_file.hpp"
-#include "persist/persist_fixture.hpp"
+#include "support/commands_fixture.hpp"
 #include "persist/settings_file.hpp"
 #include "shell/favorite_shortcuts/state.hpp"
 #include "shell/shortcut/state.hpp"
@@ -10,10 +10,10 @@
 namespace {
 
 using namespace dicewick::persist;
-using persist_test::describe;
-using persist_test::is_error;
-using persist_test::is_null;
-using persist_test::PersistFixture;
+using dicewick::testing::describe;
+using dicewick::testing::is_error;
+using dicewick::testing::is_null;
+using dicewick::testing::CommandsFixture;
 using dicewick::Json;
 namespace fs = std::filesystem;
 
@@ -34,7 +34,7 @@ Settings full_settings() {
   return s;
 }
 
-class SettingsCommands : public PersistFixture {
+class SettingsCommands : public CommandsFixture {
  protected:
   std::vector<std::pair<std::string, std::string>> links_index() {
     auto& links = app.states.get<dicewick::links::Links>();
@@ -227,8 +227,8 @@ TEST_F(SettingsCommands, AnUnreadableFavoritesFileIsSetAsideBeforeItIsReplaced) 
 }
 
 TEST_F(SettingsCommands, AllowLinksSwitchesInMemoryEvenWhenNothingCanBeStored) {
-  persist_test::EnvVar no_xdg("XDG_DATA_HOME", std::nullopt);
-  persist_test::EnvVar no_home("HOME", std::nullopt);
+  dicewick::testing::EnvVar no_xdg("XDG_DATA_HOME", std::nullopt);
+  dicewick::testing::EnvVar no_home("HOME", std::nullopt);
   auto answer = call("save_allow_links", {{"allowed", false}});
   EXPECT_EQ(answer.kind, dicewick::platform::Answer::Kind::Error);
   EXPECT_FALSE(links_allowed());

@@ -27,6 +27,7 @@
 #include "support/env_var.hpp"
 #include "updates/fake/fake_updater.hpp"
 #include "updates/updater_config.hpp"
+#include "support/temp_folder.hpp"
 
 namespace dicewick::app {
 namespace {
@@ -40,23 +41,16 @@ using platform::fake::FakeSession;
 class StartupTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    home_ = fs::temp_directory_path() / ("dicewick-startup-" + std::to_string(::getpid()) + "-" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(home_);
-    fs::create_directories(home_);
     for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"}) {
-      environment_.emplace_back(name, home_.string());
+      environment_.emplace_back(name, home_.path().string());
     }
   }
-  void TearDown() override {
-    environment_.clear();
-    fs::remove_all(home_);
-  }
+  void TearDown() override { environment_.clear(); }
 
-  bool home_is_empty() const { return fs::is_empty(home_); }
+  bool home_is_empty() const { return fs::is_empty(home_.path()); }
   // What an earlier successful start stored (the first-run files) goes.
   void empty_home() const {
-    for (const auto& entry : fs::directory_iterator(home_)) fs::remove_all(entry.path());
+    for (const auto& entry : fs::directory_iterator(home_.path())) fs::remove_all(entry.path());
   }
 
   StartupOptions options(BuildEnvironment environment = BuildEnvironment::Sandbox) {
@@ -71,7 +65,7 @@ class StartupTest : public ::testing::Test {
   std::vector<std::string> errors;
 
  private:
-  fs::path home_;
+  testing::TempFolder home_{"dicewick-startup"};
   std::deque<testing::EnvVar> environment_;
 };
 

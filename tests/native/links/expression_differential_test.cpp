@@ -14,6 +14,7 @@
 
 #include "base/json.hpp"
 #include "links/expression.hpp"
+#include "support/temp_folder.hpp"
 
 namespace dicewick::links::expression {
 namespace {
@@ -138,7 +139,8 @@ TEST(ExpressionDifferential, NativeCheckAgreesWithThePageEngine) {
   std::vector<std::string> texts{"", " ", "2d6+3", "+-3", "-1d4", "3-0", "02d06", "d", "1d20kh1dl1"};
   while (texts.size() < 30000) texts.push_back(generator.expression());
 
-  const fs::path input = fs::temp_directory_path() / ("dicewick-differential-" + std::to_string(::getpid()) + ".json");
+  const testing::TempFolder folder("dicewick-differential");
+  const fs::path input = folder / "texts.json";
   std::ofstream(input) << Json(texts).dump();
   const std::string command = "node '" + script.string() + "' '" + engine.string() + "' '" + input.string() + "'";
   FILE* pipe = ::popen(command.c_str(), "r");
@@ -147,7 +149,6 @@ TEST(ExpressionDifferential, NativeCheckAgreesWithThePageEngine) {
   char buffer[65536];
   while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
   const int status = ::pclose(pipe);
-  fs::remove(input);
   ASSERT_EQ(status, 0) << "node failed";
 
   std::istringstream lines(output);

@@ -12,13 +12,13 @@
 
 #include "crash_contents.hpp"
 #include "persist/stored_state.hpp"
-#include "persist_fixture.hpp"
+#include "support/commands_fixture.hpp"
 
 extern char** environ;
 
 namespace {
 
-using persist_test::read_bytes;
+using dicewick::testing::read_file;
 namespace fs = std::filesystem;
 
 pid_t start_probe(const fs::path& folder, const char* mode, int& ready_fd) {
@@ -40,7 +40,7 @@ pid_t start_probe(const fs::path& folder, const char* mode, int& ready_fd) {
   return pid;
 }
 
-class CrashSafety : public persist_test::PersistFixture {};
+class CrashSafety : public dicewick::testing::CommandsFixture {};
 
 TEST_F(CrashSafety, KilledSavesLeaveOldOrNewContent) {
   using namespace dicewick::persist;
@@ -82,8 +82,8 @@ TEST_F(CrashSafety, KilledSavesLeaveOldOrNewContent) {
       EXPECT_FALSE(remove_stale_temporaries(app).empty());
       EXPECT_FALSE(has("settings.json.tmp") || has("favorites.json.tmp")) << "kill " << kills;
     }
-    const std::string now_settings = read_bytes(folder / "settings.json");
-    const std::string now_favorites = read_bytes(folder / "favorites.json");
+    const std::string now_settings = read_file(folder / "settings.json");
+    const std::string now_favorites = read_file(folder / "favorites.json");
     ASSERT_TRUE(now_settings == settings[0] || now_settings == settings[1])
         << "kill " << kills << ": settings.json holds " << now_settings.size() << " bytes";
     ASSERT_TRUE(now_favorites == favorites[0] || now_favorites == favorites[1])

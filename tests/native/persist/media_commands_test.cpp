@@ -1,20 +1,20 @@
 #include <gtest/gtest.h>
 
-#include "persist_fixture.hpp"
+#include "support/commands_fixture.hpp"
 
 namespace {
 
-using persist_test::describe;
-using persist_test::is_error;
-using persist_test::is_null;
-using persist_test::PersistFixture;
+using dicewick::testing::describe;
+using dicewick::testing::is_error;
+using dicewick::testing::is_null;
+using dicewick::testing::CommandsFixture;
 using dicewick::Json;
 using dicewick::platform::Answer;
 namespace fs = std::filesystem;
 
 const std::string kJpeg = "\xFF\xD8\xFF";
 
-class MediaCommands : public PersistFixture {
+class MediaCommands : public CommandsFixture {
  protected:
   Answer save_sound(std::string body, const char* slot = "natural-20") {
     return upload("save_sound", std::move(body), {{"slot", slot}});
@@ -134,8 +134,8 @@ TEST_F(MediaCommands, RemovalsOfAbsentFilesSucceedAndRemoveOnlyTheirFile) {
 }
 
 TEST_F(MediaCommands, CheckOrderDecidesTheText) {
-  persist_test::EnvVar no_xdg("XDG_DATA_HOME", std::nullopt);
-  persist_test::EnvVar no_home("HOME", std::nullopt);
+  dicewick::testing::EnvVar no_xdg("XDG_DATA_HOME", std::nullopt);
+  dicewick::testing::EnvVar no_home("HOME", std::nullopt);
   const auto json_body = [](const char* name, std::map<std::string, std::string> headers) {
     dicewick::platform::Call c;
     c.name = name;

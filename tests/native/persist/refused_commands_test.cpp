@@ -5,18 +5,18 @@
 #include "persist/favorites_file.hpp"
 #include "persist/settings_file.hpp"
 #include "persist/stored_state.hpp"
-#include "persist_fixture.hpp"
+#include "support/commands_fixture.hpp"
 
 namespace {
 
 using namespace dicewick::persist;
-using persist_test::PersistFixture;
+using dicewick::testing::CommandsFixture;
 using dicewick::Json;
 using dicewick::platform::Answer;
 using dicewick::platform::Call;
 namespace fs = std::filesystem;
 
-class RefusedCommands : public PersistFixture {};
+class RefusedCommands : public CommandsFixture {};
 
 Call json_call(const char* name, Json args) {
   Call c;
@@ -102,17 +102,17 @@ TEST_F(RefusedCommands, ADataFolderThatIsAFileIsNamedInEverySavesError) {
   for (const fs::path& in_the_way : {folder, folder.parent_path()}) {
     SCOPED_TRACE(in_the_way.string());
     fs::remove_all(folder.parent_path());
-    persist_test::write_bytes(in_the_way, "not a folder");
+    dicewick::testing::write_file(in_the_way, "not a folder");
     const std::vector<Answer> answers = {
         call("save_shortcut", {{"shortcut", "Ctrl+K"}}),
         call("save_favorites", {{"favorites", Json::array()}}),
         upload("save_tray_image", "\xFF\xD8\xFFimage"),
         upload("save_sound", "twenty", {{"slot", "natural-20"}}),
     };
-    for (const auto& answer : answers) EXPECT_TRUE(persist_test::is_error(answer, expected)) << persist_test::describe(answer);
-    EXPECT_EQ(persist_test::read_bytes(in_the_way), "not a folder");
+    for (const auto& answer : answers) EXPECT_TRUE(dicewick::testing::is_error(answer, expected)) << dicewick::testing::describe(answer);
+    EXPECT_EQ(dicewick::testing::read_file(in_the_way), "not a folder");
     const Answer loaded = call("load_state");
-    ASSERT_EQ(loaded.kind, Answer::Kind::Json) << persist_test::describe(loaded);
+    ASSERT_EQ(loaded.kind, Answer::Kind::Json) << dicewick::testing::describe(loaded);
     EXPECT_EQ(Json::parse(loaded.body)["recovered"], Json::array());
     EXPECT_EQ(std::distance(fs::directory_iterator(in_the_way.parent_path()), fs::directory_iterator()), 1);
   }

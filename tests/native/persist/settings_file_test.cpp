@@ -6,12 +6,12 @@
 #include "persist/data_dir.hpp"
 #include "persist/files.hpp"
 #include "persist/settings_file.hpp"
-#include "persist_fixture.hpp"
+#include "support/commands_fixture.hpp"
 
 namespace {
 
 using namespace dicewick::persist;
-using persist_test::PersistFixture;
+using dicewick::testing::CommandsFixture;
 namespace fs = std::filesystem;
 
 const std::string kDefaultBytes = settings_file_bytes(Settings{});
@@ -23,7 +23,7 @@ std::string settings_of_size(std::size_t size) {
   return head + std::string(size - head.size() - tail.size(), 'n') + tail;
 }
 
-class SettingsFile : public PersistFixture {};
+class SettingsFile : public CommandsFixture {};
 
 TEST_F(SettingsFile, StatusMatrix) {
   struct Case {
@@ -195,11 +195,11 @@ TEST_F(SettingsFile, ASaveAboveTheSizeCapFailsAndKeepsTheFile) {
 
 TEST_F(SettingsFile, ALinkAtTheTemporaryNameIsNeverWrittenThrough) {
   const fs::path victim = folder.parent_path() / "victim";
-  persist_test::write_bytes(victim, "keep me");
+  dicewick::testing::write_file(victim, "keep me");
   ASSERT_TRUE(save_settings(folder, Settings{}));
   fs::create_symlink(victim, folder / "settings.json.tmp");
   (void)save_settings(folder, Settings{});
-  EXPECT_EQ(persist_test::read_bytes(victim), "keep me");
+  EXPECT_EQ(dicewick::testing::read_file(victim), "keep me");
   EXPECT_FALSE(has("settings.json.tmp"));
   EXPECT_EQ(file("settings.json"), kDefaultBytes);
 }

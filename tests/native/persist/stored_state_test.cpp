@@ -5,19 +5,19 @@
 #include "persist/favorites_file.hpp"
 #include "persist/settings_file.hpp"
 #include "persist/stored_state.hpp"
-#include "persist_fixture.hpp"
+#include "support/commands_fixture.hpp"
 
 namespace {
 
 using namespace dicewick::persist;
-using persist_test::describe;
-using persist_test::PersistFixture;
-using persist_test::read_bytes;
-using persist_test::write_bytes;
+using dicewick::testing::describe;
+using dicewick::testing::CommandsFixture;
+using dicewick::testing::read_file;
+using dicewick::testing::write_file;
 using dicewick::Json;
 namespace fs = std::filesystem;
 
-class StoredStateLoad : public PersistFixture {
+class StoredStateLoad : public CommandsFixture {
  protected:
   Json load_state() {
     auto answer = call("load_state");
@@ -249,8 +249,8 @@ TEST_F(StoredStateLoad, SwitchesThreeDAndUnavailableShortcuts) {
 }
 
 TEST_F(StoredStateLoad, NoFolderIsTheAnswerAndNothingIsTouched) {
-  persist_test::EnvVar no_xdg("XDG_DATA_HOME", std::nullopt);
-  persist_test::EnvVar no_home("HOME", std::nullopt);
+  dicewick::testing::EnvVar no_xdg("XDG_DATA_HOME", std::nullopt);
+  dicewick::testing::EnvVar no_home("HOME", std::nullopt);
   auto answer = call("load_state");
   EXPECT_EQ(answer.kind, dicewick::platform::Answer::Kind::Error);
   EXPECT_NE(answer.body.find("XDG_DATA_HOME"), std::string::npos);
@@ -268,7 +268,7 @@ TEST_F(StoredStateLoad, StaleTemporariesOfTheStoredFilesAreRemoved) {
   put("tray-image.jpg.tmp.old", "not ours either");
   fs::create_directories(folder / "natural-20-sound.tmp");
   const fs::path outside = folder.parent_path() / "outside.jpg";
-  write_bytes(outside, "outside");
+  write_file(outside, "outside");
   fs::create_symlink(outside, folder / "tray-image.jpg.tmp");
 
   auto removed = dicewick::persist::remove_stale_temporaries(app);
@@ -279,7 +279,7 @@ TEST_F(StoredStateLoad, StaleTemporariesOfTheStoredFilesAreRemoved) {
                                                             {"natural-20-sound.tmp", "<folder>"},
                                                             {"other.tmp", "not ours"},
                                                             {"tray-image.jpg.tmp.old", "not ours either"}}));
-  EXPECT_EQ(read_bytes(outside), "outside");
+  EXPECT_EQ(read_file(outside), "outside");
 }
 
 }  // namespace

@@ -11,12 +11,14 @@
 
 #include "app/commands.hpp"
 #include "app/managed_states.hpp"
-#include "persist/persist_fixture.hpp"
 #include "platform/channel_request.hpp"
 #include "platform/fake/fake_desktop.hpp"
 #include "share/sharing.hpp"
 #include "share/start.hpp"
 #include "share/webhook_link.hpp"
+#include "support/env_var.hpp"
+#include "support/files.hpp"
+#include "support/temp_folder.hpp"
 
 namespace dicewick::share {
 namespace {
@@ -31,10 +33,6 @@ class ShareCommands : public ::testing::Test {
  protected:
   ShareCommands() : xdg_("XDG_DATA_HOME", (root_ / "data").string()) {
     app::install_states(app_.states, app::managed_states());
-  }
-  ~ShareCommands() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
   }
   void start() { start_sharing(app_, secret_service_name(false)); }
 
@@ -62,13 +60,10 @@ class ShareCommands : public ::testing::Test {
     desktop_.fake_loop().run_pool();
     return answer_of(future);
   }
-  std::string settings_file() const { return persist_test::read_bytes(folder_ / "settings.json"); }
+  std::string settings_file() const { return testing::read_file(folder_ / "settings.json"); }
 
-  std::filesystem::path root_ = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "dicewick-share-XXXXXX").string();
-    return std::filesystem::path(::mkdtemp(pattern.data()));
-  }();
-  persist_test::EnvVar xdg_;
+  testing::TempFolder root_{"dicewick-share"};
+  testing::EnvVar xdg_;
   std::filesystem::path folder_ = root_ / "data" / "app.dicewick.desktop";
   platform::fake::FakeDesktop desktop_;
   App app_{desktop_, {}};
@@ -134,7 +129,7 @@ TEST_F(ShareCommands, TheTestMessage) {
 }
 
 TEST_F(ShareCommands, TheDisplayNameIsStoredThenUsed) {
-  persist_test::write_bytes(folder_ / "settings.json",
+  testing::write_file(folder_ / "settings.json",
                             R"({"schemaVersion":2,"shortcut":"Alt+Shift+D","seeded":true,"threeD":null,)"
                             R"("discordName":"  Ann\u200b  "})");
   start();
@@ -151,7 +146,7 @@ TEST_F(ShareCommands, TheDisplayNameIsStoredThenUsed) {
 TEST_F(ShareCommands, ANameThatCannotBeStoredIsNotTaken) {
   start();
   // A file where the data folder should be: nothing can be written.
-  persist_test::write_bytes(root_ / "data" / "app.dicewick.desktop", "not a folder");
+  testing::write_file(root_ / "data" / "app.dicewick.desktop", "not a folder");
   EXPECT_EQ(call("save_discord_name", R"({"name":"Ann"})").body, "store_failed");
   EXPECT_EQ(call("discord_status").body, R"({"saved":false,"sharing":false,"name":""})");
 }

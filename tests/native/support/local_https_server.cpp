@@ -8,17 +8,12 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 
 #include "support/loopback_listener.hpp"
 
 namespace dicewick::testing {
 
 namespace {
-
-bool run_quietly(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 
 std::string lower(std::string text) {
   for (auto& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
@@ -30,6 +25,7 @@ const char* reason_of(int status) {
     case 200: return "OK";
     case 204: return "No Content";
     case 301: return "Moved Permanently";
+    case 302: return "Found";
     case 400: return "Bad Request";
     case 401: return "Unauthorized";
     case 403: return "Forbidden";
@@ -42,41 +38,8 @@ const char* reason_of(int status) {
 
 }  // namespace
 
-TestCertificates::~TestCertificates() {
-  std::error_code ignored;
-  if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
-}
-
-std::shared_ptr<TestCertificates> TestCertificates::make() {
-  auto made = std::make_shared<TestCertificates>();
-  char pattern[] = "/tmp/dicewick-test-ca-XXXXXX";
-  if (!mkdtemp(pattern)) return made;
-  made->folder = pattern;
-  const std::string dir = made->folder;
-  {
-    std::ofstream ext(dir + "/server.ext");
-    ext << "basicConstraints=CA:FALSE\nkeyUsage=digitalSignature,keyEncipherment\n"
-           "extendedKeyUsage=serverAuth\nsubjectAltName=DNS:discord.com,DNS:discordapp.com\n";
-  }
-  const std::string ec = " -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes";
-  const bool ok =
-      run_quietly("openssl req -x509" + ec + " -keyout " + dir + "/ca.key -out " + dir +
-                  "/ca.pem -days 2 -subj '/CN=Dicewick test CA' -addext basicConstraints=critical,CA:TRUE"
-                  " -addext keyUsage=critical,keyCertSign,cRLSign") &&
-      run_quietly("openssl req" + ec + " -keyout " + dir + "/server.key -out " + dir +
-                  "/server.csr -subj /CN=discord.com") &&
-      run_quietly("openssl x509 -req -in " + dir + "/server.csr -CA " + dir + "/ca.pem -CAkey " + dir +
-                  "/ca.key -CAcreateserial -days 2 -extfile " + dir + "/server.ext -out " + dir + "/server.pem");
-  if (ok) {
-    made->ca_file = dir + "/ca.pem";
-    made->cert_file = dir + "/server.pem";
-    made->key_file = dir + "/server.key";
-  }
-  return made;
-}
-
 LocalHttpsServer::LocalHttpsServer(std::shared_ptr<TestCertificates> certificates)
-    : certificates_(std::move(certificates)) {
+    : certificates_(std::move(certificates)), answer_([](const ParsedRequest&) { return ScriptedReply{}; }) {
   if (certificates_->cert_file.empty()) return;
   SSL_CTX* context = SSL_CTX_new(TLS_server_method());
   if (!context) return;
@@ -88,7 +51,11 @@ LocalHttpsServer::LocalHttpsServer(std::shared_ptr<TestCertificates> certificate
 }
 
 LocalHttpsServer::~LocalHttpsServer() {
-  stopping_ = true;
+  {
+    // Under the lock, so that a connection about to wait cannot miss it.
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
   stop_cv_.notify_all();
   if (acceptor_) acceptor_->stop();
   if (context_) SSL_CTX_free(static_cast<SSL_CTX*>(context_));
@@ -104,8 +71,12 @@ void LocalHttpsServer::script(std::vector<ScriptedReply> replies) {
 }
 
 void LocalHttpsServer::set_fallback(ScriptedReply reply) {
+  answer_with([reply = std::move(reply)](const ParsedRequest&) { return reply; });
+}
+
+void LocalHttpsServer::answer_with(std::function<ScriptedReply(const ParsedRequest&)> answer) {
   std::lock_guard lock(mutex_);
-  fallback_ = std::move(reply);
+  answer_ = std::move(answer);
 }
 
 std::vector<std::string> LocalHttpsServer::requests() const {
@@ -113,12 +84,24 @@ std::vector<std::string> LocalHttpsServer::requests() const {
   return requests_;
 }
 
-ScriptedReply LocalHttpsServer::next_reply() {
-  std::lock_guard lock(mutex_);
-  if (script_.empty()) return fallback_;
-  ScriptedReply reply = script_.front();
-  script_.pop_front();
-  return reply;
+ScriptedReply LocalHttpsServer::next_reply(const std::string& request) {
+  std::function<ScriptedReply(const ParsedRequest&)> answer;
+  {
+    std::lock_guard lock(mutex_);
+    if (!script_.empty()) {
+      ScriptedReply reply = script_.front();
+      script_.pop_front();
+      return reply;
+    }
+    answer = answer_;
+  }
+  // Outside the lock: the answer may take locks of the test's own.
+  return answer(parse_request(request));
+}
+
+void LocalHttpsServer::wait_for_stop() {
+  std::unique_lock lock(mutex_);
+  stop_cv_.wait(lock, [&] { return stopping_.load(); });
 }
 
 void LocalHttpsServer::serve(int client) {
@@ -150,16 +133,20 @@ void LocalHttpsServer::serve(int client) {
       std::lock_guard lock(mutex_);
       requests_.push_back(raw);
     }
-    const ScriptedReply reply = next_reply();
+    const ScriptedReply reply = next_reply(raw);
     if (reply.silent) {
-      std::unique_lock lock(mutex_);
-      stop_cv_.wait(lock, [&] { return stopping_.load(); });
+      wait_for_stop();
     } else {
       std::string answer = "HTTP/1.1 " + std::to_string(reply.status) + " " + reason_of(reply.status) + "\r\n";
       for (const auto& [name, value] : reply.headers) answer += name + ": " + value + "\r\n";
-      answer += "Content-Length: " + std::to_string(reply.body.size()) + "\r\nConnection: close\r\n\r\n" + reply.body;
+      answer += "Content-Length: " + std::to_string(reply.body.size()) + "\r\nConnection: close\r\n\r\n" +
+                reply.body.substr(0, reply.stall_at);
       SSL_write(ssl, answer.data(), static_cast<int>(answer.size()));
-      SSL_shutdown(ssl);
+      if (reply.stall_at < reply.body.size()) {
+        wait_for_stop();
+      } else {
+        SSL_shutdown(ssl);
+      }
     }
   }
   SSL_free(ssl);

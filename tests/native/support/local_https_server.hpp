@@ -1,33 +1,23 @@
 #pragma once
 // A small HTTPS server on 127.0.0.1 for tests and benchmarks, standing in for
-// Discord: a certificate authority made at test time, a server certificate
-// for Discord's webhook hosts, the raw bytes of every request, and scripted
-// answers (or none at all).
+// Discord or the update server: a certificate made at test time, the raw bytes
+// of every request, and scripted answers (or none at all, or half a body).
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "support/test_certificates.hpp"
+
 namespace dicewick::testing {
 
 class LoopbackAcceptor;
-
-// Files in a fresh temporary folder, removed with the object.
-struct TestCertificates {
-  std::string folder;
-  std::string ca_file;
-  std::string cert_file;
-  std::string key_file;
-  ~TestCertificates();
-  // A CA and a server certificate for discord.com and discordapp.com. Empty
-  // paths when openssl failed.
-  static std::shared_ptr<TestCertificates> make();
-};
 
 struct ScriptedReply {
   ScriptedReply(int status_code = 204, std::vector<std::pair<std::string, std::string>> reply_headers = {},
@@ -37,7 +27,11 @@ struct ScriptedReply {
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
   bool silent = false;  // read the request, then never answer
+  // Send no more of the body than this, then nothing until the server stops.
+  std::size_t stall_at = std::string::npos;
 };
+
+struct ParsedRequest;
 
 class LocalHttpsServer {
  public:
@@ -50,16 +44,19 @@ class LocalHttpsServer {
   int port() const;
   const TestCertificates& certificates() const { return *certificates_; }
 
-  // Answers in order; once they are used up, every request gets `fallback`.
+  // Answers in order; once they are used up, every request gets the fallback
+  // reply or what `answer` makes of it, whichever was set last (204 at first).
   void script(std::vector<ScriptedReply> replies);
   void set_fallback(ScriptedReply reply);
+  void answer_with(std::function<ScriptedReply(const ParsedRequest&)> answer);
   // The raw bytes of each complete request received, oldest first.
   std::vector<std::string> requests() const;
   std::size_t connections() const;
 
  private:
   void serve(int socket);
-  ScriptedReply next_reply();
+  ScriptedReply next_reply(const std::string& request);
+  void wait_for_stop();
 
   std::shared_ptr<TestCertificates> certificates_;
   void* context_ = nullptr;  // SSL_CTX
@@ -67,7 +64,7 @@ class LocalHttpsServer {
   mutable std::mutex mutex_;
   std::condition_variable stop_cv_;
   std::deque<ScriptedReply> script_;
-  ScriptedReply fallback_;
+  std::function<ScriptedReply(const ParsedRequest&)> answer_;
   std::vector<std::string> requests_;
   std::unique_ptr<LoopbackAcceptor> acceptor_;
 };

@@ -4,7 +4,7 @@
 
 #include <future>
 
-#include "persist/persist_fixture.hpp"
+#include "support/commands_fixture.hpp"
 #include "persist/records.hpp"
 #include "platform/updater.hpp"
 #include "updates/commands.hpp"
@@ -23,7 +23,7 @@ using dicewick::Status;
 constexpr std::uint64_t kNow = 1'766'130'000;
 constexpr const char* kEndpoint = "https://updates.test/updates/latest.json";
 
-class UpdateCommandsTest : public persist_test::PersistFixture {
+class UpdateCommandsTest : public dicewick::testing::CommandsFixture {
  protected:
   // A production build (an update source on the fake updater) or a sandbox build.
   void use(bool production) {

@@ -1,45 +1,22 @@
 #pragma once
-// Helpers for the update tests: running the real minisign and openssl tools
-// (no shell), a scratch folder, base64 encoding, files.
+// Helpers for the update tests: minisign keys and signatures made with the
+// real tool, base64 encoding.
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "persist/persist_fixture.hpp"
+#include "support/files.hpp"
+#include "support/run_tool.hpp"
 
 namespace updates_test {
 
 namespace fs = std::filesystem;
-
-// Runs a program with these arguments, stdin from /dev/null, output to
-// /dev/null; true when it exits with 0.
-inline bool run_tool(const std::vector<std::string>& argv) {
-  const pid_t child = fork();
-  if (child == 0) {
-    std::vector<char*> args;
-    for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    freopen("/dev/null", "r", stdin);
-    freopen("/dev/null", "w", stdout);
-    freopen("/dev/null", "w", stderr);
-    execvp(args[0], args.data());
-    _exit(127);
-  }
-  int status = 0;
-  if (child < 0 || waitpid(child, &status, 0) != child) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// The persist tests' file helpers.
-using persist_test::read_bytes;
-inline std::string read_file(const fs::path& path) { return read_bytes(path); }
-inline void write_file(const fs::path& path, const std::string& bytes) { persist_test::write_bytes(path, bytes); }
+using dicewick::testing::read_file;
+using dicewick::testing::run_tool;
+using dicewick::testing::write_file;
 
 inline std::string base64(const std::string& bytes) {
   std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
@@ -49,25 +26,6 @@ inline std::string base64(const std::string& bytes) {
   out.resize(static_cast<std::size_t>(length));
   return out;
 }
-
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    std::string pattern = (fs::temp_directory_path() / "dicewick-updates-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    path_ = pattern;
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
-  fs::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  fs::path path_;
-};
 
 // A minisign key pair made with the real tool, and signatures made with it.
 class SigningKey {

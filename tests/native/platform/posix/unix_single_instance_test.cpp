@@ -15,24 +15,12 @@
 #include "platform/fake/fake_clock.hpp"
 #include "platform/fake/fake_event_loop.hpp"
 #include "support/env_var.hpp"
+#include "support/temp_folder.hpp"
 
 namespace dicewick::platform::posix {
 namespace {
 
 namespace fs = std::filesystem;
-
-class PrivateFolder {
- public:
-  PrivateFolder() {
-    std::string pattern = (fs::temp_directory_path() / "dicewick-instance-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~PrivateFolder() { fs::remove_all(path_); }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 TEST(InstanceRequest, RoundTripsArgumentsAndRepairsThem) {
   struct Case {
@@ -76,11 +64,12 @@ TEST(InstanceRequest, DamagedOrOversizedRequestsAreRefused) {
 }
 
 TEST(UnixSingleInstance, SecondStartHandsItsArgumentsToTheFirst) {
-  PrivateFolder folder;
+  const testing::TempFolder made("dicewick-instance");
+  const std::string folder = made.path().string();
   fake::FakeClock clock;
   fake::FakeEventLoop loop(clock);
   std::vector<std::pair<std::vector<std::string>, std::string>> received;
-  UnixSingleInstance first(loop, "test", folder.path());
+  UnixSingleInstance first(loop, "test", folder);
   auto role = first.acquire({"first"}, "/one", [&](std::vector<std::string> args, std::string cwd) {
     received.emplace_back(std::move(args), std::move(cwd));
   });
@@ -91,7 +80,7 @@ TEST(UnixSingleInstance, SecondStartHandsItsArgumentsToTheFirst) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 
   for (const char* word : {"roll", "dicewick://roll/2d6"}) {
-    UnixSingleInstance second(loop, "test", folder.path());
+    UnixSingleInstance second(loop, "test", folder);
     auto second_role = second.acquire({word, "bad\xff"}, "/two", [](auto, auto) { ADD_FAILURE(); });
     ASSERT_TRUE(second_role.ok()) << second_role.error().message;
     EXPECT_EQ(second_role.value(), InstanceRole::Secondary);
@@ -128,19 +117,20 @@ TEST(InstanceRequest, AnOversizedRequestIsCutToWhatAHandOverCarries) {
 // The first start reads its own long command line itself; a later one hands
 // over what fits and ends as a second start.
 TEST(UnixSingleInstance, ArgumentsBeyondTheHandOverLimitStartAndHandOver) {
-  PrivateFolder folder;
+  const testing::TempFolder made("dicewick-instance");
+  const std::string folder = made.path().string();
   fake::FakeClock clock;
   fake::FakeEventLoop loop(clock);
   const std::vector<std::string> long_args{"dicewick", std::string(kMaxRequestBytes + 10, 'x')};
   std::vector<std::vector<std::string>> received;
-  UnixSingleInstance first(loop, "test", folder.path());
+  UnixSingleInstance first(loop, "test", folder);
   auto role = first.acquire(long_args, "/one", [&](std::vector<std::string> args, std::string) {
     received.push_back(std::move(args));
   });
   ASSERT_TRUE(role.ok()) << role.error().message;
   EXPECT_EQ(role.value(), InstanceRole::Primary);
 
-  UnixSingleInstance second(loop, "test", folder.path());
+  UnixSingleInstance second(loop, "test", folder);
   auto second_role = second.acquire(long_args, "/two", [](auto, auto) { ADD_FAILURE(); });
   ASSERT_TRUE(second_role.ok()) << second_role.error().message;
   EXPECT_EQ(second_role.value(), InstanceRole::Secondary);
@@ -152,13 +142,14 @@ TEST(UnixSingleInstance, ArgumentsBeyondTheHandOverLimitStartAndHandOver) {
 }
 
 TEST(UnixSingleInstance, StaleSocketOfACrashedInstanceIsReplaced) {
-  PrivateFolder folder;
+  const testing::TempFolder made("dicewick-instance");
+  const std::string folder = made.path().string();
   fake::FakeClock clock;
   fake::FakeEventLoop loop(clock);
   // A socket file with nobody behind it and no lock held.
-  std::string stale = folder.path() + "/test.sock";
+  std::string stale = folder + "/test.sock";
   { std::ofstream(stale) << "stale"; }
-  UnixSingleInstance first(loop, "test", folder.path());
+  UnixSingleInstance first(loop, "test", folder);
   auto role = first.acquire({}, "/", [](auto, auto) {});
   ASSERT_TRUE(role.ok()) << role.error().message;
   EXPECT_EQ(role.value(), InstanceRole::Primary);
@@ -168,24 +159,26 @@ TEST(UnixSingleInstance, StaleSocketOfACrashedInstanceIsReplaced) {
 }
 
 TEST(UnixSingleInstance, AfterTheFirstEndsTheNextStartIsPrimary) {
-  PrivateFolder folder;
+  const testing::TempFolder made("dicewick-instance");
+  const std::string folder = made.path().string();
   fake::FakeClock clock;
   fake::FakeEventLoop loop(clock);
   {
-    UnixSingleInstance first(loop, "test", folder.path());
+    UnixSingleInstance first(loop, "test", folder);
     ASSERT_EQ(first.acquire({}, "/", [](auto, auto) {}).value_or(InstanceRole::Secondary), InstanceRole::Primary);
   }
-  EXPECT_FALSE(fs::exists(folder.path() + "/test.sock"));
-  UnixSingleInstance next(loop, "test", folder.path());
+  EXPECT_FALSE(fs::exists(folder + "/test.sock"));
+  UnixSingleInstance next(loop, "test", folder);
   EXPECT_EQ(next.acquire({}, "/", [](auto, auto) {}).value_or(InstanceRole::Secondary), InstanceRole::Primary);
 }
 
 TEST(RuntimeFolder, UsesAPrivateRuntimeFolderAndRefusesAnOpenOne) {
-  PrivateFolder folder;
-  testing::EnvVar runtime("XDG_RUNTIME_DIR", folder.path());
-  EXPECT_EQ(runtime_folder().value_or(""), folder.path());
+  const testing::TempFolder made("dicewick-instance");
+  const std::string folder = made.path().string();
+  testing::EnvVar runtime("XDG_RUNTIME_DIR", folder);
+  EXPECT_EQ(runtime_folder().value_or(""), folder);
   // A runtime folder others can write into is not used: the fallback serves.
-  chmod(folder.path().c_str(), 0777);
+  chmod(folder.c_str(), 0777);
   auto fallback = runtime_folder();
   ASSERT_TRUE(fallback.ok()) << fallback.error().message;
   EXPECT_EQ(fallback.value(), "/tmp/dicewick-" + std::to_string(getuid()));
@@ -210,12 +203,13 @@ int in_private_mounts(const std::function<int()>& work) {
 // A runtime folder that cannot be written (a read-only mount stops even
 // root) is passed over like an open one, and the instance still starts.
 TEST(RuntimeFolder, AReadOnlyRuntimeFolderFallsBackAndTheInstanceStarts) {
-  PrivateFolder folder;
+  const testing::TempFolder made("dicewick-instance");
+  const std::string folder = made.path().string();
   const std::string fallback = "/tmp/dicewick-" + std::to_string(getuid());
   const std::string name = "readonly-test-" + std::to_string(getpid());
-  testing::EnvVar runtime("XDG_RUNTIME_DIR", folder.path());
+  testing::EnvVar runtime("XDG_RUNTIME_DIR", folder);
   const int code = in_private_mounts([&] {
-    if (mount("tmpfs", folder.path().c_str(), "tmpfs", MS_RDONLY, "mode=0700") != 0) return kSkipped;
+    if (mount("tmpfs", folder.c_str(), "tmpfs", MS_RDONLY, "mode=0700") != 0) return kSkipped;
     if (runtime_folder().value_or("") != fallback) return 1;
     fake::FakeClock clock;
     fake::FakeEventLoop loop(clock);

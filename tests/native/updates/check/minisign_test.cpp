@@ -4,18 +4,19 @@
 #include "updates/check/base64.hpp"
 #include "updates/check/minisign.hpp"
 #include "updates/update_tools.hpp"
+#include "support/temp_folder.hpp"
 
 namespace {
 
 using namespace dicewick::updates;
-using updates_test::ScratchFolder;
+using dicewick::testing::TempFolder;
 using updates_test::SigningKey;
 
 class MinisignTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!key.made()) GTEST_SKIP() << "the minisign tool is not installed";
-    updates_test::write_file(package, "#!/bin/true\nthe new program file\n");
+    dicewick::testing::write_file(package, "#!/bin/true\nthe new program file\n");
   }
 
   MinisignKey our_key() const {
@@ -30,13 +31,13 @@ class MinisignTest : public ::testing::Test {
     return verify_package(our_key(), signature.value(), bytes, version);
   }
 
-  ScratchFolder folder;
+  TempFolder folder;
   SigningKey key{folder.path()};
   std::filesystem::path package = folder / "dicewick";
 };
 
 TEST_F(MinisignTest, AcceptsWhatTheRealToolSignsInBothForms) {
-  const std::string bytes = updates_test::read_file(package);
+  const std::string bytes = dicewick::testing::read_file(package);
   for (bool legacy : {false, true}) {
     SCOPED_TRACE(legacy ? "Ed (the file itself)" : "ED (its BLAKE2b-512 hash)");
     const std::string signature = key.sign(package, "timestamp:1766130000\tversion:1.0.2", legacy);
@@ -55,7 +56,7 @@ TEST_F(MinisignTest, AcceptsWhatTheRealToolSignsInBothForms) {
 
 // One byte changed where it matters must fail; the real tool agrees with us.
 TEST_F(MinisignTest, RefusesAFlippedByteAnywhere) {
-  const std::string bytes = updates_test::read_file(package);
+  const std::string bytes = dicewick::testing::read_file(package);
   for (bool legacy : {false, true}) {
     SCOPED_TRACE(legacy ? "Ed" : "ED");
     const std::string good = key.sign(package, "version:1.0.2", legacy);
@@ -87,7 +88,7 @@ TEST_F(MinisignTest, RefusesAFlippedByteAnywhere) {
 
 TEST_F(MinisignTest, RefusesASignatureOfAnotherKey) {
   SigningKey other(folder.path(), "other");
-  const std::string bytes = updates_test::read_file(package);
+  const std::string bytes = dicewick::testing::read_file(package);
   const std::string signature = other.sign(package, "version:1.0.2");
   auto verified = check(signature, bytes, "1.0.2");
   ASSERT_FALSE(verified.ok());
@@ -110,7 +111,7 @@ TEST_F(MinisignTest, RefusesASignatureOfAnotherKey) {
 
 // An older package, validly signed, must not pass for the version on offer.
 TEST_F(MinisignTest, TheSignedVersionMustBeTheOfferedOne) {
-  const std::string bytes = updates_test::read_file(package);
+  const std::string bytes = dicewick::testing::read_file(package);
   struct Case {
     const char* trusted_comment;
     const char* offered;

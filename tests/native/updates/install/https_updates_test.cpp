@@ -1,12 +1,10 @@
 // The updater over real HTTPS: libcurl against a server on 127.0.0.1 whose
 // certificate comes from an authority made for the test.
 #include <gtest/gtest.h>
-#include <httplib.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <thread>
 
 #include "support/local_connect_proxy.hpp"
@@ -15,6 +13,8 @@
 #include "updates/install/curl_update_transport.hpp"
 #include "updates/install/updater.hpp"
 #include "updates/update_tools.hpp"
+#include "support/temp_folder.hpp"
+#include "support/test_certificates.hpp"
 
 namespace {
 
@@ -24,27 +24,17 @@ using dicewick::platform::UpdateRequest;
 using dicewick::Result;
 using dicewick::updates::CurlTransportOptions;
 using dicewick::updates::CurlUpdateTransport;
-using updates_test::run_tool;
-using updates_test::ScratchFolder;
+using dicewick::testing::LocalHttpsServer;
+using dicewick::testing::LoopbackAcceptor;
+using dicewick::testing::ParsedRequest;
+using dicewick::testing::ScriptedReply;
+using dicewick::testing::TestCertificates;
+using dicewick::testing::TempFolder;
 using updates_test::SigningKey;
 namespace fs = std::filesystem;
 
 const std::string kOldProgram = "the running program, version 1.0.1\n";
 const std::string kNewProgram = "the new program, version 1.0.2\n";
-
-// A certificate authority and a server certificate for 127.0.0.1.
-bool make_certificates(const ScratchFolder& folder) {
-  const std::string dir = folder.path().string();
-  updates_test::write_file(folder / "server.ext", "subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n");
-  return run_tool({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-                   "-keyout", dir + "/ca.key", "-out", dir + "/ca.pem", "-days", "2", "-subj", "/CN=Dicewick test CA",
-                   "-addext", "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign"}) &&
-         run_tool({"openssl", "req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
-                   dir + "/server.key", "-out", dir + "/server.csr", "-subj", "/CN=127.0.0.1"}) &&
-         run_tool({"openssl", "x509", "-req", "-in", dir + "/server.csr", "-CA", dir + "/ca.pem", "-CAkey",
-                   dir + "/ca.key", "-CAcreateserial", "-out", dir + "/server.pem", "-days", "2", "-extfile",
-                   dir + "/server.ext"});
-}
 
 // A listener that takes connections and never says a word.
 class SilentServer {
@@ -63,68 +53,40 @@ class HttpsUpdatesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!key.made()) GTEST_SKIP() << "the minisign tool is not installed";
-    ASSERT_TRUE(make_certificates(folder));
+    ASSERT_TRUE(server.running());
+    ASSERT_GT(plain.port(), 0);
     fs::create_directories(folder / "app");
-    updates_test::write_file(program, kOldProgram);
-    updates_test::write_file(folder / "package", kNewProgram);
-
-    server = std::make_unique<httplib::SSLServer>((folder / "server.pem").c_str(), (folder / "server.key").c_str());
-    ASSERT_TRUE(server->is_valid());
-    server->Get("/updates/latest.json", [this](const httplib::Request&, httplib::Response& response) {
-      std::lock_guard lock(mutex);
-      response.set_content(manifest, "application/json");
-    });
-    server->Get("/packages/(\\d+)", [this](const httplib::Request& request, httplib::Response& response) {
-      response.status = std::stoi(request.matches[1]);
-      response.set_content(response.status == 200 ? kNewProgram : "no package here", "application/octet-stream");
-    });
-    server->Get("/big", [](const httplib::Request&, httplib::Response& response) {
-      response.set_content(std::string(64 * 1024, 'x'), "application/octet-stream");
-    });
-    // The first kilobyte of a package, then nothing until the test ends.
-    server->Get("/stalls", [this](const httplib::Request&, httplib::Response& response) {
-      response.set_chunked_content_provider("application/octet-stream",
-                                            [this](std::size_t offset, httplib::DataSink& sink) {
-                                              if (offset == 0) return sink.write(std::string(1024, 'x').data(), 1024);
-                                              std::unique_lock lock(mutex);
-                                              released.wait(lock, [this] { return stalls_end; });
-                                              sink.done();
-                                              return true;
-                                            });
-    });
-    server->Get("/moved", [this](const httplib::Request&, httplib::Response& response) {
-      response.set_redirect(base() + "/updates/latest.json");
-    });
-    server->Get("/to-http", [this](const httplib::Request&, httplib::Response& response) {
-      response.set_redirect("http://127.0.0.1:" + std::to_string(plain_port) + "/updates/latest.json");
-    });
-    port = server->bind_to_any_port("127.0.0.1");
-    ASSERT_GT(port, 0);
-    thread = std::thread([this] { server->listen_after_bind(); });
-
-    plain.Get("/updates/latest.json", [this](const httplib::Request&, httplib::Response& response) {
-      ++plain_requests;
-      std::lock_guard lock(mutex);
-      response.set_content(manifest, "application/json");
-    });
-    plain_port = plain.bind_to_any_port("127.0.0.1");
-    plain_thread = std::thread([this] { plain.listen_after_bind(); });
-    while (!server->is_running() || !plain.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    dicewick::testing::write_file(program, kOldProgram);
+    dicewick::testing::write_file(folder / "package", kNewProgram);
+    server.answer_with([this](const ParsedRequest& request) { return answer(request); });
   }
 
-  void TearDown() override {
-    {
+  ScriptedReply answer(const ParsedRequest& request) {
+    // The request line without its protocol: "GET /path".
+    const std::string asked = request.request_line.substr(0, request.request_line.rfind(' '));
+    if (asked == "GET /updates/latest.json") {
       std::lock_guard lock(mutex);
-      stalls_end = true;
+      return {200, {{"Content-Type", "application/json"}}, manifest};
     }
-    released.notify_all();
-    if (server) server->stop();
-    plain.stop();
-    if (thread.joinable()) thread.join();
-    if (plain_thread.joinable()) plain_thread.join();
+    if (asked.starts_with("GET /packages/")) {
+      const int status = std::stoi(asked.substr(std::string("GET /packages/").size()));
+      return {status, {{"Content-Type", "application/octet-stream"}}, status == 200 ? kNewProgram : "no package here"};
+    }
+    if (asked == "GET /big") return {200, {{"Content-Type", "application/octet-stream"}}, std::string(64 * 1024, 'x')};
+    if (asked == "GET /stalls") {
+      // The first kilobyte of a package, then nothing until the test ends.
+      ScriptedReply stalls{200, {{"Content-Type", "application/octet-stream"}}, std::string(2048, 'x')};
+      stalls.stall_at = 1024;
+      return stalls;
+    }
+    if (asked == "GET /moved") return {302, {{"Location", base() + "/updates/latest.json"}}};
+    if (asked == "GET /to-http") {
+      return {302, {{"Location", "http://127.0.0.1:" + std::to_string(plain.port()) + "/updates/latest.json"}}};
+    }
+    return {404};
   }
 
-  std::string base() const { return "https://127.0.0.1:" + std::to_string(port); }
+  std::string base() const { return "https://127.0.0.1:" + std::to_string(server.port()); }
 
   void offer_version(const std::string& version, const std::string& package_path = "/packages/200") {
     const std::string signature = key.sign_base64(folder / "package", "version:" + version);
@@ -136,7 +98,7 @@ class HttpsUpdatesTest : public ::testing::Test {
   PosixUpdater make_updater(bool trust_test_ca = true, std::uint64_t package_cap = 1024 * 1024) {
     CurlTransportOptions transport;
     transport.user_agent = "Dicewick/1.0.1";
-    if (trust_test_ca) transport.ca_file = (folder / "ca.pem").string();
+    if (trust_test_ca) transport.ca_file = server.certificates().ca_file;
     UpdaterOptions options;
     options.running_version = "1.0.1";
     options.program_path = program.string();
@@ -154,18 +116,14 @@ class HttpsUpdatesTest : public ::testing::Test {
     return names;
   }
 
-  ScratchFolder folder;
+  TempFolder folder;
   SigningKey key{folder.path()};
   fs::path program = folder / "app" / "dicewick";
-  std::unique_ptr<httplib::SSLServer> server;
-  httplib::Server plain;
-  std::thread thread, plain_thread;
-  int port = 0, plain_port = 0;
-  std::atomic<int> plain_requests{0};
   std::mutex mutex;
   std::string manifest;
-  std::condition_variable released;
-  bool stalls_end = false;
+  LocalHttpsServer server{TestCertificates::make(dicewick::testing::kLoopbackAddress)};
+  // Plain HTTP on 127.0.0.1: a redirect to it must never be followed.
+  LoopbackAcceptor plain{[](int client) { close(client); }};
 };
 
 TEST_F(HttpsUpdatesTest, ChecksFindOnlyNewerVersions) {
@@ -195,7 +153,7 @@ TEST_F(HttpsUpdatesTest, InstallsTheSignedPackage) {
   ASSERT_TRUE(found.ok() && found.value().has_value());
   auto installed = updater.download_and_install(*found.value());
   ASSERT_TRUE(installed.ok()) << installed.error().message;
-  EXPECT_EQ(updates_test::read_file(program), kNewProgram);
+  EXPECT_EQ(dicewick::testing::read_file(program), kNewProgram);
   EXPECT_EQ(app_files(), std::vector<std::string>{"dicewick"});
 }
 
@@ -215,7 +173,7 @@ TEST_F(HttpsUpdatesTest, FailedDownloadsLeaveTheProgramAlone) {
     auto installed = updater.download_and_install(*found.value());
     ASSERT_FALSE(installed.ok());
     EXPECT_EQ(installed.error().message, c.failure);
-    EXPECT_EQ(updates_test::read_file(program), kOldProgram);
+    EXPECT_EQ(dicewick::testing::read_file(program), kOldProgram);
     EXPECT_EQ(app_files(), std::vector<std::string>{"dicewick"});
   }
 }
@@ -228,7 +186,7 @@ TEST_F(HttpsUpdatesTest, RedirectsStayOnHttps) {
   EXPECT_TRUE(followed.value().has_value());
 
   EXPECT_FALSE(check(updater, "/to-http").ok());
-  EXPECT_EQ(plain_requests.load(), 0);
+  EXPECT_EQ(plain.connections(), 0u);
 }
 
 TEST_F(HttpsUpdatesTest, AServerWithoutTheTrustedCertificateIsRefused) {
@@ -259,7 +217,7 @@ TEST_F(HttpsUpdatesTest, ShutDownEndsADownloadUnderWayAndLeavesTheProgramAlone) 
   const auto installed = install.get();
   ASSERT_FALSE(installed.ok());
   EXPECT_EQ(installed.error().message, dicewick::updates::kTransferStopped);
-  EXPECT_EQ(updates_test::read_file(program), kOldProgram);
+  EXPECT_EQ(dicewick::testing::read_file(program), kOldProgram);
   EXPECT_EQ(app_files(), std::vector<std::string>{"dicewick"});
 
   const auto later = check(updater);
@@ -281,7 +239,7 @@ TEST_F(HttpsUpdatesTest, AServerThatNeverAnswersEndsAtTheLimit) {
 
 TEST_F(HttpsUpdatesTest, ChecksGoThroughTheProxyTheEnvironmentNames) {
   offer_version("1.0.2");
-  dicewick::testing::LocalConnectProxy proxy(port);
+  dicewick::testing::LocalConnectProxy proxy(server.port());
   ASSERT_TRUE(proxy.running());
   const dicewick::testing::ProxyEnvironment environment("https_proxy", proxy.url());
   auto updater = make_updater();
@@ -291,12 +249,12 @@ TEST_F(HttpsUpdatesTest, ChecksGoThroughTheProxyTheEnvironmentNames) {
   const auto heads = proxy.heads();
   ASSERT_EQ(heads.size(), 1u);
   EXPECT_EQ(dicewick::testing::parse_request(heads[0]).request_line,
-            "CONNECT 127.0.0.1:" + std::to_string(port) + " HTTP/1.1");
+            "CONNECT 127.0.0.1:" + std::to_string(server.port()) + " HTTP/1.1");
 }
 
 TEST_F(HttpsUpdatesTest, AProxysOwnAnswerIsNoManifest) {
   offer_version("1.0.2");
-  dicewick::testing::LocalConnectProxy proxy(port);
+  dicewick::testing::LocalConnectProxy proxy(server.port());
   ASSERT_TRUE(proxy.running());
   const dicewick::testing::ProxyEnvironment environment("https_proxy", proxy.url());
   const std::string established = dicewick::testing::kConnectionEstablished;

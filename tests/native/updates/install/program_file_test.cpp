@@ -11,11 +11,12 @@
 #include <algorithm>
 
 #include "updates/update_tools.hpp"
+#include "support/temp_folder.hpp"
 
 namespace {
 
 using namespace dicewick::updates;
-using updates_test::ScratchFolder;
+using dicewick::testing::TempFolder;
 namespace fs = std::filesystem;
 
 // A download running in a process of its own until killed (kill -9, so its
@@ -65,12 +66,12 @@ std::vector<std::string> names_in(const fs::path& folder) {
 }
 
 TEST(StaleReplacements, WhatEndedRunsLeftGoesAndLiveDownloadsAndOtherFilesStay) {
-  ScratchFolder folder;
+  TempFolder folder;
   const fs::path program = folder / "dicewick";
-  updates_test::write_file(program, "the running program");
+  dicewick::testing::write_file(program, "the running program");
   // Left by a run that quit or crashed during its download.
   const std::string left = ".dicewick.update-0123456789ab";
-  updates_test::write_file(folder / left, "part of a package");
+  dicewick::testing::write_file(folder / left, "part of a package");
   // Names that are not of the form, a folder and a link of the form.
   std::vector<std::string> others = {"notes.txt",
                                      "dicewick.update-0123456789ab",
@@ -78,7 +79,7 @@ TEST(StaleReplacements, WhatEndedRunsLeftGoesAndLiveDownloadsAndOtherFilesStay) 
                                      ".dicewick.update-ABCDEFGHIJKL",
                                      ".dicewick.update-0123456789abc",
                                      ".other.update-0123456789ab"};
-  for (const auto& name : others) updates_test::write_file(folder / name, "keep");
+  for (const auto& name : others) dicewick::testing::write_file(folder / name, "keep");
   fs::create_directory(folder / ".dicewick.update-folder00000a");
   fs::create_symlink(folder / "notes.txt", folder / ".dicewick.update-link0000000a");
   others.insert(others.end(), {"dicewick", ".dicewick.update-folder00000a", ".dicewick.update-link0000000a"});
@@ -96,7 +97,7 @@ TEST(StaleReplacements, WhatEndedRunsLeftGoesAndLiveDownloadsAndOtherFilesStay) 
   expected.insert(expected.end(), {other_instance.name(), own_name});
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(names_in(folder.path()), expected);
-  EXPECT_EQ(updates_test::read_file(folder / "notes.txt"), "keep");
+  EXPECT_EQ(dicewick::testing::read_file(folder / "notes.txt"), "keep");
 
   // Killed part-way: its file is stale now.
   other_instance.kill();
@@ -104,7 +105,7 @@ TEST(StaleReplacements, WhatEndedRunsLeftGoesAndLiveDownloadsAndOtherFilesStay) 
 
   // The own download was not disturbed and still installs.
   ASSERT_TRUE(own.value().commit());
-  EXPECT_EQ(updates_test::read_file(program), "the new program");
+  EXPECT_EQ(dicewick::testing::read_file(program), "the new program");
   expected = others;
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(names_in(folder.path()), expected);

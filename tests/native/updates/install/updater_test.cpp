@@ -8,6 +8,7 @@
 #include "updates/fake/fake_update_transport.hpp"
 #include "updates/install/updater.hpp"
 #include "updates/update_tools.hpp"
+#include "support/temp_folder.hpp"
 
 namespace {
 
@@ -15,7 +16,7 @@ using namespace dicewick::updates;
 using dicewick::platform::AvailableUpdate;
 using dicewick::platform::UpdateRequest;
 using dicewick::updates::fake::FakeUpdateTransport;
-using updates_test::ScratchFolder;
+using dicewick::testing::TempFolder;
 using updates_test::SigningKey;
 namespace fs = std::filesystem;
 
@@ -29,9 +30,9 @@ class UpdaterTest : public ::testing::Test {
   void SetUp() override {
     if (!key.made()) GTEST_SKIP() << "the minisign tool is not installed";
     fs::create_directories(app_folder);
-    updates_test::write_file(program, kOldProgram);
+    dicewick::testing::write_file(program, kOldProgram);
     fs::permissions(program, fs::perms(0755));
-    updates_test::write_file(folder / "package", kNewProgram);
+    dicewick::testing::write_file(folder / "package", kNewProgram);
   }
 
   PosixUpdater make_updater() {
@@ -48,13 +49,13 @@ class UpdaterTest : public ::testing::Test {
 
   // Nothing but the program file in its folder.
   void expect_untouched() {
-    EXPECT_EQ(updates_test::read_file(program), kOldProgram);
+    EXPECT_EQ(dicewick::testing::read_file(program), kOldProgram);
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(app_folder)) names.push_back(entry.path().filename().string());
     EXPECT_EQ(names, std::vector<std::string>{"dicewick"});
   }
 
-  ScratchFolder folder;
+  TempFolder folder;
   SigningKey key{folder.path()};
   fs::path app_folder = folder / "app";
   fs::path program = app_folder / "dicewick";
@@ -83,7 +84,7 @@ TEST_F(UpdaterTest, InstallReplacesTheProgramFileWithTheVerifiedPackage) {
   auto updater = make_updater();
   auto installed = updater.download_and_install(offer(signed_package()));
   ASSERT_TRUE(installed.ok()) << installed.error().message;
-  EXPECT_EQ(updates_test::read_file(program), kNewProgram);
+  EXPECT_EQ(dicewick::testing::read_file(program), kNewProgram);
   EXPECT_EQ(fs::status(program).permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
   EXPECT_EQ(server->requests(), std::vector<std::string>{kPackageUrl});  // downloaded once
   std::vector<std::string> names;

@@ -1,15 +1,13 @@
 #pragma once
 // A private data folder, an App with the program's managed states on the
-// in-memory desktop, and the program's dispatch table.
+// in-memory desktop, and the program's dispatch table, for the tests that
+// call the program's commands.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 
 #include "app/commands.hpp"
@@ -22,36 +20,18 @@
 #include "shell/favorite_shortcuts/state.hpp"
 #include "shell/shortcut/state.hpp"
 #include "support/env_var.hpp"
+#include "support/files.hpp"
+#include "support/temp_folder.hpp"
 
-namespace persist_test {
+namespace dicewick::testing {
 
-namespace fs = std::filesystem;
-using dicewick::Json;
-using dicewick::platform::Answer;
+using platform::Answer;
 
-using dicewick::testing::EnvVar;
-
-inline std::string read_bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-inline void write_bytes(const fs::path& path, const std::string& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-class PersistFixture : public ::testing::Test {
+class CommandsFixture : public ::testing::Test {
  protected:
-  PersistFixture()
-      : root_(make_root()), xdg_("XDG_DATA_HOME", (root_ / "data").string()), folder(root_ / "data" / "app.dicewick.desktop") {
+  CommandsFixture()
+      : xdg_("XDG_DATA_HOME", (root_ / "data").string()), folder(root_ / "data" / "app.dicewick.desktop") {
     dicewick::app::install_states(app.states, dicewick::app::managed_states());
-  }
-  ~PersistFixture() override {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
   }
 
   Answer call(const std::string& name, Json args = Json::object()) {
@@ -69,17 +49,17 @@ class PersistFixture : public ::testing::Test {
     return run(std::move(c));
   }
 
-  std::string file(const std::string& name) const { return read_bytes(folder / name); }
-  void put(const std::string& name, const std::string& bytes) const { write_bytes(folder / name, bytes); }
-  bool has(const std::string& name) const { return fs::exists(fs::symlink_status(folder / name)); }
+  std::string file(const std::string& name) const { return read_file(folder / name); }
+  void put(const std::string& name, const std::string& bytes) const { write_file(folder / name, bytes); }
+  bool has(const std::string& name) const { return std::filesystem::exists(std::filesystem::symlink_status(folder / name)); }
 
   // Every entry of the folder: a file by its bytes, a folder as "<folder>".
   std::map<std::string, std::string> snapshot() const {
     std::map<std::string, std::string> files;
-    if (!fs::exists(folder)) return files;
-    for (const auto& entry : fs::directory_iterator(folder)) {
+    if (!std::filesystem::exists(folder)) return files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
       const auto name = entry.path().filename().string();
-      files[name] = entry.is_directory() ? "<folder>" : read_bytes(entry.path());
+      files[name] = entry.is_directory() ? "<folder>" : read_file(entry.path());
     }
     return files;
   }
@@ -92,13 +72,6 @@ class PersistFixture : public ::testing::Test {
   const dicewick::CommandTable table = dicewick::app::build_command_table();
 
  private:
-  static fs::path make_root() {
-    std::string pattern = (fs::temp_directory_path() / "dicewick-persist-XXXXXX").string();
-    const char* made = ::mkdtemp(pattern.data());
-    if (!made) std::abort();
-    return made;
-  }
-
   Answer run(dicewick::platform::Call c) {
     auto answer = std::make_shared<std::optional<Answer>>();
     c.responder = std::make_shared<dicewick::platform::Responder>([answer](Answer a) { *answer = std::move(a); });
@@ -108,11 +81,11 @@ class PersistFixture : public ::testing::Test {
     return answer->value_or(Answer::error("<no answer>"));
   }
 
-  fs::path root_;
+  TempFolder root_{"dicewick-commands"};
   EnvVar xdg_;
 
  public:
-  const fs::path folder;
+  const std::filesystem::path folder;
 };
 
 inline std::string describe(const Answer& a) {
@@ -123,4 +96,4 @@ inline std::string describe(const Answer& a) {
 inline bool is_null(const Answer& a) { return a.kind == Answer::Kind::Null; }
 inline bool is_error(const Answer& a, const std::string& text) { return a.kind == Answer::Kind::Error && a.body == text; }
 
-}  // namespace persist_test
+}  // namespace dicewick::testing
