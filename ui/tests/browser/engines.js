@@ -64,5 +64,5 @@ export function skipReason(engine, testCase = {}) {
   const missing = engine.missing()
   if (missing) return missing
   const reason = testCase.skipIn?.[engine.id]
-  return reason ? `${engine.name}: ${reason}` : false
+  return reason || false
 }
