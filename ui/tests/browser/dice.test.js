@@ -2,10 +2,10 @@
 // dice run on Mesa's software renderer: each case gets a page of its own, again on a new one
 // when the web process dies under it (onLivePage).
 // Run: xvfb-run -a node --test tests/browser/dice.test.js   (from ui/)
-import { test, before, after, describe } from 'node:test'
+import { test, before, after } from 'node:test'
 import assert from 'node:assert/strict'
 import { openDiceFixture, openDiceFixtureInWebKit } from './diceBrowser.js'
-import { engines, skipReason } from './engines.js'
+import { inEachEngine, skipReason } from './engines.js'
 import { onLivePage } from './webkitDriver.js'
 
 const die = (faces, value, kept = true, sign = 1) => ({ faces, value, kept, sign })
@@ -212,22 +212,19 @@ async function onWebKitPage(t, steps) {
   )
 }
 
-for (const engine of engines) {
-  describe(engine.name, () => {
-    const skip = skipReason(engine)
-    if (engine.id === 'chromium') {
-      before(async () => {
-        if (!skip) fixture = await openDiceFixture()
-      })
-      after(async () => {
-        await fixture?.close()
-      })
-    }
-    for (const testCase of cases) {
-      test(`${engine.name}: ${testCase.name}`, { skip: skip || skipReason(engine, testCase) }, async (t) => {
-        if (engine.id === 'webkit') return onWebKitPage(t, (scene) => testCase.run(scene))
-        return testCase.run({ call, problems: async () => fixture.problems })
-      })
-    }
-  })
-}
+inEachEngine((engine, { skip, name }) => {
+  if (engine.id === 'chromium') {
+    before(async () => {
+      if (!skip) fixture = await openDiceFixture()
+    })
+    after(async () => {
+      await fixture?.close()
+    })
+  }
+  for (const testCase of cases) {
+    test(name(testCase.name), { skip: skip || skipReason(engine, testCase) }, async (t) => {
+      if (engine.id === 'webkit') return onWebKitPage(t, (scene) => testCase.run(scene))
+      return testCase.run({ call, problems: async () => fixture.problems })
+    })
+  }
+})

@@ -1,10 +1,10 @@
 // A roll's whole road to the 3D tray in Debian's Chromium: performRoll, the stores, the throw
 // controller and the renderer on the real dice library (WebKitGTK lists the cases as skipped).
 // Run: xvfb-run -a node --test tests/browser/diceThrow.test.js   (from ui/)
-import { test, before, after, describe } from 'node:test'
+import { test, before, after } from 'node:test'
 import assert from 'node:assert/strict'
 import { openDiceFixture } from './diceBrowser.js'
-import { engines, skipReason } from './engines.js'
+import { inEachEngine, skipReason } from './engines.js'
 
 const chromiumOnly = {
   webkit: "needs the dice at full speed and Playwright's page; Mesa's software renderer here takes up to a minute a throw",
@@ -84,15 +84,13 @@ cases.push(['without WebGL the warm-up marks 3D unavailable and results show at 
   }
 }])
 
-for (const engine of engines) {
-  describe(engine.name, () => {
-    const skip = skipReason(engine, { skipIn: chromiumOnly })
-    before(async () => {
-      if (!skip) fixture = await openDiceFixture({ page: 'controller' })
-    })
-    after(async () => {
-      await fixture?.close()
-    })
-    for (const [name, run] of cases) test(`${engine.name}: ${name}`, { skip }, run)
+inEachEngine((engine, { name }) => {
+  const skip = skipReason(engine, { skipIn: chromiumOnly })
+  before(async () => {
+    if (!skip) fixture = await openDiceFixture({ page: 'controller' })
   })
-}
+  after(async () => {
+    await fixture?.close()
+  })
+  for (const [text, run] of cases) test(name(text), { skip }, run)
+})

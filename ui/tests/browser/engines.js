@@ -4,9 +4,11 @@
 // need to know which engine it is in; one that makes sense in only one of them says so with
 // skipIn: { webkit: 'why' } (or chromium).
 import { existsSync } from 'node:fs'
+import { after, before, describe } from 'node:test'
 import { chromium as playwrightChromium } from 'playwright-core'
 import { openWebKit, webkitMissing } from './webkitDriver.js'
 import { webkitPage } from './webkitPage.js'
+import { serveFixturePage } from './trayImageShared.js'
 
 export const chromiumPath = '/usr/bin/chromium'
 
@@ -65,4 +67,34 @@ export function skipReason(engine, testCase = {}) {
   if (missing) return missing
   const reason = testCase.skipIn?.[engine.id]
   return reason || false
+}
+
+// For each engine, a suite of its own: body(engine, { skip, name }) registers the cases, with
+// skip the reason the engine cannot run here and name(text) the case name with the engine's.
+export function inEachEngine(body) {
+  for (const engine of engines) {
+    describe(engine.name, () => body(engine, { skip: skipReason(engine), name: (text) => `${engine.name}: ${text}` }))
+  }
+}
+
+// In the current suite: a fixture page under tests/browser/ (e.g. 'sound-fixture/index.html')
+// opened in engine before the cases, once window[ready] is set, and closed after them. The
+// answer's page is set in its before hook.
+export function fixturePageIn(engine, fixture, ready) {
+  const opened = { page: null }
+  let served
+  let browser
+  before(async () => {
+    if (skipReason(engine)) return
+    served = await serveFixturePage(fixture)
+    browser = await engine.launch()
+    opened.page = await browser.newPage()
+    await opened.page.goto(served.url)
+    await opened.page.waitForFunction((name) => window[name] !== undefined, ready)
+  })
+  after(async () => {
+    await browser?.close()
+    await served?.close()
+  })
+  return opened
 }
