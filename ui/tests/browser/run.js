@@ -22,6 +22,8 @@ async function main() {
     '--test',
     `--test-reporter=${join(here, 'reporter.js')}`,
     '--test-reporter-destination=stdout',
+    // A case that hangs fails under its own name instead of holding up the run.
+    '--test-timeout=240000',
     ...(only ? [`--test-name-pattern=${only.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}`] : []),
     ...files.map((f) => join(here, f)),
   ]
