@@ -50,7 +50,7 @@ function findAll(steps) {
 // In the page: the element a locator stands for once it is there and shown, or null.
 function visibleTarget([steps, index, state]) {
   const all = findAll(steps)
-  const el = index === 'last' ? all.at(-1) : all[index ?? 0]
+  const el = all[index ?? 0]
   if (!el) return null
   if (state === 'attached') return el
   const rect = el.getBoundingClientRect()
@@ -116,7 +116,6 @@ export function webkitPage(session, { timeout = defaultTimeout } = {}) {
     const on = (fn) => evaluate(fn, [steps, index])
     return {
       first: () => locator(steps, 0),
-      last: () => locator(steps, 'last'),
       nth: (i) => locator(steps, i),
       locator: (selector, { hasText } = {}) => locator([...steps, [selector, hasText]], index),
       waitFor: async (options) => {
@@ -167,10 +166,8 @@ export function webkitPage(session, { timeout = defaultTimeout } = {}) {
     locator: at,
     click: (selector) => at(selector).click(),
     fill: (selector, text) => at(selector).fill(text),
-    focus: (selector) => at(selector).focus(),
     getAttribute: (selector, name) => at(selector).getAttribute(name),
     inputValue: (selector) => at(selector).inputValue(),
-    textContent: (selector) => at(selector).textContent(),
     keyboard: {
       press: (keys) => {
         const values = keys.split(/\+(?!$)/).map(keyValue)
