@@ -7,6 +7,7 @@ export default mergeConfig(
     test: {
       environment: 'happy-dom',
       include: ['src/**/*.test.js', 'build/**/*.test.js'],
+      setupFiles: ['tests/setup.js'],
     },
   }),
 )

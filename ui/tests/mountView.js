@@ -1,10 +1,25 @@
 // Mounting a view the way the page shell shows it: real stores, the fake bridge behind the
 // channel, the shell's injections (dice colour, scene host and parking place, throw controller).
+// What a case leaves behind (its views, the channel, spies, timers, the document) is cleared
+// after it by tests/setup.js.
+//
+//   let fake, pinia
+//   beforeEach(() => ({ fake, pinia } = setUpView()))
+//   const wrapper = mountView(SettingsView, { pinia })
 import { mount } from '@vue/test-utils'
 import { createPinia, setActivePinia } from 'pinia'
 import { computed } from 'vue'
 import { dieColorKey, sceneHostKey, sceneParkingKey, throwControllerKey } from '../src/shell/keys.js'
 import { copperHex } from '../src/appearance/colors.js'
+import { useFakeBridge } from './fakeBridge.js'
+
+// A case's fake bridge (options as for useFakeBridge) and a fresh Pinia, made the active one.
+export function setUpView(bridgeOptions) {
+  const fake = useFakeBridge(bridgeOptions)
+  const pinia = createPinia()
+  setActivePinia(pinia)
+  return { fake, pinia }
+}
 
 export function createScene() {
   const parking = document.createElement('div')

@@ -1,8 +1,9 @@
-import { describe, it, expect, afterEach, vi } from 'vitest'
+import { describe, it, expect, vi } from 'vitest'
 import { mount } from '@vue/test-utils'
 import { nextTick } from 'vue'
 import ColorChoice from './ColorChoice.vue'
 import ToggleSwitch from './ToggleSwitch.vue'
+import { mountView } from '../../tests/mountView.js'
 import { useFakeBridge } from '../../tests/fakeBridge.js'
 import { diceColorPresets } from '../appearance/colors.js'
 
@@ -10,17 +11,10 @@ const presets = diceColorPresets.slice(0, 3) // Copper, Bone, Onyx
 
 let fake
 let wrapper
-afterEach(() => {
-  wrapper?.unmount()
-  wrapper = null
-  fake?.restore()
-  vi.restoreAllMocks()
-  document.body.innerHTML = ''
-})
 
 function show(value) {
   fake = useFakeBridge()
-  wrapper = mount(ColorChoice, { props: { label: 'Dice color', presets, value }, attachTo: document.body })
+  wrapper = mountView(ColorChoice, { props: { label: 'Dice color', presets, value } })
   return wrapper
 }
 

@@ -1,20 +1,9 @@
-import { describe, it, expect, afterEach } from 'vitest'
+import { describe, it, expect } from 'vitest'
 import DieArt from './DieArt.vue'
 import DieButton from './DieButton.vue'
 import { dieArtPalette, dieLayers } from '../dice/dieShapes.js'
 import { diceColorPresets, readableInk } from '../appearance/colors.js'
-import { mountView } from '../../tests/mountView.js'
-
-const mounted = []
-const show = (component, options) => {
-  const wrapper = mountView(component, options)
-  mounted.push(wrapper)
-  return wrapper
-}
-afterEach(() => {
-  for (const wrapper of mounted.splice(0)) wrapper.unmount()
-  document.body.innerHTML = ''
-})
+import { mountView as show } from '../../tests/mountView.js'
 
 const art = (props) => show(DieArt, { props })
 

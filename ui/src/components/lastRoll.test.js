@@ -1,10 +1,9 @@
-import { describe, it, expect, beforeEach, afterEach, vi } from 'vitest'
+import { describe, it, expect, beforeEach, vi } from 'vitest'
 import { flushPromises } from '@vue/test-utils'
-import { createPinia, setActivePinia } from 'pinia'
 import { nextTick } from 'vue'
 import LastRoll from './LastRoll.vue'
-import { mountView, fixedFaces, createScene } from '../../tests/mountView.js'
-import { useFakeBridge, rejects } from '../../tests/fakeBridge.js'
+import { mountView, setUpView, fixedFaces, createScene } from '../../tests/mountView.js'
+import { rejects } from '../../tests/fakeBridge.js'
 import { useDiceStore } from '../stores/dice.js'
 import { useAppearanceStore } from '../stores/appearance.js'
 import { rollExpression } from '../dice/notation.js'
@@ -15,17 +14,8 @@ let wrapper
 let pinia
 let dice
 beforeEach(() => {
-  fake = useFakeBridge()
-  pinia = createPinia()
-  setActivePinia(pinia)
+  ({ fake, pinia } = setUpView())
   dice = useDiceStore()
-})
-afterEach(() => {
-  wrapper?.unmount()
-  wrapper = null
-  fake.restore()
-  vi.useRealTimers()
-  document.body.innerHTML = ''
 })
 
 const rolled = (expression, faces, extra = {}) =>

@@ -1,9 +1,7 @@
-import { describe, it, expect, beforeEach, afterEach } from 'vitest'
+import { describe, it, expect, beforeEach } from 'vitest'
 import { flushPromises } from '@vue/test-utils'
-import { createPinia, setActivePinia } from 'pinia'
 import LastRoll from './LastRoll.vue'
-import { mountView, fixedFaces } from '../../tests/mountView.js'
-import { useFakeBridge } from '../../tests/fakeBridge.js'
+import { mountView, setUpView, fixedFaces } from '../../tests/mountView.js'
 import { useShareStore } from '../stores/share.js'
 import { rollExpression } from '../dice/notation.js'
 
@@ -12,16 +10,8 @@ let wrapper
 let pinia
 let share
 beforeEach(() => {
-  fake = useFakeBridge()
-  pinia = createPinia()
-  setActivePinia(pinia)
+  ({ fake, pinia } = setUpView())
   share = useShareStore()
-})
-afterEach(() => {
-  wrapper?.unmount()
-  wrapper = null
-  fake.restore()
-  document.body.innerHTML = ''
 })
 
 const result = rollExpression({ name: '', expression: '1d20', mode: 'normal' }, fixedFaces(12)).result

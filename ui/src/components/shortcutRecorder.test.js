@@ -1,4 +1,4 @@
-import { describe, it, expect, beforeEach, afterEach } from 'vitest'
+import { describe, it, expect, beforeEach } from 'vitest'
 import { flushPromises } from '@vue/test-utils'
 import { createPinia, setActivePinia } from 'pinia'
 import ShortcutRecorder from './ShortcutRecorder.vue'
@@ -10,11 +10,6 @@ let recorderStore
 beforeEach(() => {
   setActivePinia(createPinia())
   recorderStore = useShortcutRecorderStore()
-})
-afterEach(() => {
-  wrapper?.unmount()
-  wrapper = null
-  document.body.innerHTML = ''
 })
 
 async function recorder(props = {}) {

@@ -1,9 +1,7 @@
-import { describe, it, expect, beforeEach, afterEach, vi } from 'vitest'
+import { describe, it, expect, beforeEach, vi } from 'vitest'
 import { flushPromises } from '@vue/test-utils'
-import { createPinia, setActivePinia } from 'pinia'
 import SoundSettings from './SoundSettings.vue'
-import { mountView } from '../../tests/mountView.js'
-import { useFakeBridge } from '../../tests/fakeBridge.js'
+import { mountView, setUpView } from '../../tests/mountView.js'
 import { useAnnouncerStore } from '../stores/announcer.js'
 import { useSoundsStore, soundMessages } from '../stores/sounds.js'
 
@@ -12,17 +10,8 @@ let wrapper
 let pinia
 let sounds
 beforeEach(() => {
-  fake = useFakeBridge()
-  pinia = createPinia()
-  setActivePinia(pinia)
+  ({ fake, pinia } = setUpView())
   sounds = useSoundsStore()
-})
-afterEach(() => {
-  wrapper?.unmount()
-  wrapper = null
-  fake.restore()
-  vi.restoreAllMocks()
-  document.body.innerHTML = ''
 })
 
 async function open(stored) {

@@ -1,10 +1,9 @@
-import { describe, it, expect, afterEach, vi } from 'vitest'
+import { describe, it, expect, vi } from 'vitest'
 import { flushPromises } from '@vue/test-utils'
-import { createPinia, setActivePinia } from 'pinia'
 import { nextTick } from 'vue'
 import App from '../App.vue'
-import { mountView } from '../../tests/mountView.js'
-import { useFakeBridge, rejects, defaultState } from '../../tests/fakeBridge.js'
+import { mountView, setUpView } from '../../tests/mountView.js'
+import { rejects, defaultState } from '../../tests/fakeBridge.js'
 import { useAnnouncerStore } from '../stores/announcer.js'
 import { useQuickViewStore } from '../stores/quickView.js'
 import { useShortcutRecorderStore } from '../stores/shortcutRecorder.js'
@@ -77,10 +76,8 @@ const storedState = (extra = {}) => ({ ...defaultState, threeD: false, ...extra 
 
 function setup({ answers = {}, hold = [] } = {}) {
   const log = []
-  const fake = useFakeBridge({ answers: { load_state: storedState(), ...answers } })
+  const { fake, pinia } = setUpView({ answers: { load_state: storedState(), ...answers } })
   for (const name of hold) fake.hold(name)
-  const pinia = createPinia()
-  setActivePinia(pinia)
   const stores = {
     announcer: useAnnouncerStore(),
     quickView: useQuickViewStore(),
@@ -116,17 +113,6 @@ function setup({ answers = {}, hold = [] } = {}) {
 }
 
 let current
-afterEach(() => {
-  if (current) {
-    current.wrapper.unmount()
-    current.fake.restore()
-    current = null
-  }
-  document.body.innerHTML = ''
-  delete document.body.dataset.ready
-  vi.mocked(soundPlayer.unlock).mockRestore()
-  vi.mocked(soundPlayer.close).mockRestore()
-})
 
 const start = async (options) => {
   current = setup(options)

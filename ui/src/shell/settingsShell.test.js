@@ -1,11 +1,10 @@
 // The shell around the settings panel and the favourite tip, with the real stores behind the
 // fake bridge.
-import { describe, it, expect, afterEach, vi } from 'vitest'
+import { describe, it, expect, vi } from 'vitest'
 import { flushPromises } from '@vue/test-utils'
-import { createPinia, setActivePinia } from 'pinia'
 import App from '../App.vue'
-import { mountView, press } from '../../tests/mountView.js'
-import { useFakeBridge, defaultState } from '../../tests/fakeBridge.js'
+import { mountView, setUpView, press } from '../../tests/mountView.js'
+import { defaultState } from '../../tests/fakeBridge.js'
 import { useQuickViewStore } from '../stores/quickView.js'
 import { useShortcutRecorderStore } from '../stores/shortcutRecorder.js'
 import { useRollsStore } from '../stores/rolls.js'
@@ -16,17 +15,9 @@ vi.mock('../dice/diceBox.js', () => ({ createDiceBox: () => new Promise(() => {}
 vi.mock('../perf/perfRun.js', () => ({ runPerfReport: async () => {} }))
 
 let current
-afterEach(() => {
-  current?.wrapper.unmount()
-  current?.fake.restore()
-  current = null
-  document.body.innerHTML = ''
-})
 
 async function start(state = {}) {
-  const fake = useFakeBridge({ answers: { load_state: { ...defaultState, threeD: false, ...state } } })
-  const pinia = createPinia()
-  setActivePinia(pinia)
+  const { fake, pinia } = setUpView({ answers: { load_state: { ...defaultState, threeD: false, ...state } } })
   const wrapper = mountView(App, { pinia })
   await flushPromises()
   current = { fake, wrapper, quickView: useQuickViewStore(), navigation: useNavigationStore(), rolls: useRollsStore(), recorder: useShortcutRecorderStore(), appearance: useAppearanceStore() }

@@ -1,11 +1,10 @@
 // The shell with the real share and updates stores behind the fake bridge: what reaches the
 // native half at start, at each roll and its reveal, and when the popover hides.
-import { describe, it, expect, afterEach, vi } from 'vitest'
+import { describe, it, expect, vi } from 'vitest'
 import { flushPromises } from '@vue/test-utils'
-import { createPinia, setActivePinia } from 'pinia'
 import App from '../App.vue'
-import { mountView } from '../../tests/mountView.js'
-import { useFakeBridge, defaultState } from '../../tests/fakeBridge.js'
+import { mountView, setUpView } from '../../tests/mountView.js'
+import { defaultState } from '../../tests/fakeBridge.js'
 import { useDiceStore } from '../stores/dice.js'
 import { useShareStore, shareTexts } from '../stores/share.js'
 import { useUpdatesStore } from '../stores/updates.js'
@@ -18,16 +17,10 @@ vi.mock('../perf/perfRun.js', () => ({ runPerfReport: async () => {} }))
 const fixed = (...faces) => ({ face: () => faces.shift() })
 
 let current
-afterEach(() => {
-  current?.wrapper.unmount()
-  current?.fake.restore()
-  current = null
-  document.body.innerHTML = ''
-})
 
 // With 3D on, each result is held back while its dice roll, until the test reveals it.
 async function start({ answers = {}, threeD = false } = {}) {
-  const fake = useFakeBridge({
+  const { fake, pinia } = setUpView({
     answers: {
       load_state: { ...defaultState, threeD },
       discord_status: { saved: true, sharing: false, name: 'Ana' },
@@ -35,8 +28,6 @@ async function start({ answers = {}, threeD = false } = {}) {
       ...answers,
     },
   })
-  const pinia = createPinia()
-  setActivePinia(pinia)
   const wrapper = mountView(App, { pinia })
   await flushPromises()
   current = { fake, wrapper, share: useShareStore(), updates: useUpdatesStore(), dice: useDiceStore() }

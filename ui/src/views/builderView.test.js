@@ -1,11 +1,10 @@
-import { describe, it, expect, beforeEach, afterEach, vi } from 'vitest'
+import { describe, it, expect, beforeEach, vi } from 'vitest'
 import { flushPromises } from '@vue/test-utils'
-import { createPinia, setActivePinia } from 'pinia'
 import { nextTick } from 'vue'
 import BuilderView from './BuilderView.vue'
 import QuickView from './QuickView.vue'
-import { mountView, press } from '../../tests/mountView.js'
-import { useFakeBridge, rejects } from '../../tests/fakeBridge.js'
+import { mountView, setUpView, press } from '../../tests/mountView.js'
+import { rejects } from '../../tests/fakeBridge.js'
 import { useQuickViewStore } from '../stores/quickView.js'
 import { useRollsStore } from '../stores/rolls.js'
 import { useNavigationStore } from '../stores/navigation.js'
@@ -22,21 +21,12 @@ let rolls
 let favorites
 let builder
 beforeEach(() => {
-  fake = useFakeBridge()
-  pinia = createPinia()
-  setActivePinia(pinia)
+  ({ fake, pinia } = setUpView())
   quickView = useQuickViewStore()
   navigation = useNavigationStore()
   rolls = useRollsStore()
   favorites = useFavoritesStore()
   builder = useBuilderStore()
-})
-afterEach(() => {
-  wrapper?.unmount()
-  wrapper = null
-  fake.restore()
-  vi.restoreAllMocks()
-  document.body.innerHTML = ''
 })
 
 async function open(view = BuilderView) {

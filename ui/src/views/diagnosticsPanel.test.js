@@ -1,4 +1,4 @@
-import { describe, it, expect, beforeEach, afterEach } from 'vitest'
+import { describe, it, expect, beforeEach } from 'vitest'
 import { flushPromises } from '@vue/test-utils'
 import DiagnosticsPanel from './DiagnosticsPanel.vue'
 import { mountView } from '../../tests/mountView.js'
@@ -39,12 +39,6 @@ let fake
 let wrapper
 beforeEach(() => {
   fake = useFakeBridge()
-})
-afterEach(() => {
-  wrapper?.unmount()
-  wrapper = null
-  fake.restore()
-  document.body.innerHTML = ''
 })
 
 async function show(record) {

@@ -1,4 +1,4 @@
-import { describe, it, expect, beforeEach, afterEach, vi } from 'vitest'
+import { describe, it, expect, beforeEach, vi } from 'vitest'
 import { flushPromises } from '@vue/test-utils'
 import { nextTick } from 'vue'
 import LicensesView from './LicensesView.vue'
@@ -47,12 +47,6 @@ beforeEach(() => {
   fake = useFakeBridge()
   loader.loads.length = 0
   loader.cached = null
-})
-afterEach(() => {
-  wrapper?.unmount()
-  wrapper = null
-  fake.restore()
-  document.body.innerHTML = ''
 })
 
 async function open() {

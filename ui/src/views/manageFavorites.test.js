@@ -1,11 +1,10 @@
-import { describe, it, expect, beforeEach, afterEach, vi } from 'vitest'
+import { describe, it, expect, beforeEach, vi } from 'vitest'
 import { flushPromises } from '@vue/test-utils'
-import { createPinia, setActivePinia } from 'pinia'
 import ManageFavorites from './ManageFavorites.vue'
 import BuilderView from './BuilderView.vue'
 import App from '../App.vue'
-import { mountView, press } from '../../tests/mountView.js'
-import { useFakeBridge, defaultState } from '../../tests/fakeBridge.js'
+import { mountView, setUpView, press } from '../../tests/mountView.js'
+import { defaultState } from '../../tests/fakeBridge.js'
 import { useNavigationStore } from '../stores/navigation.js'
 import { useFavoritesStore } from '../stores/favorites.js'
 import { useBuilderStore } from '../stores/builder.js'
@@ -23,18 +22,10 @@ let navigation
 let favorites
 let builder
 beforeEach(() => {
-  fake = useFakeBridge()
-  pinia = createPinia()
-  setActivePinia(pinia)
+  ({ fake, pinia } = setUpView())
   navigation = useNavigationStore()
   favorites = useFavoritesStore()
   builder = useBuilderStore()
-})
-afterEach(() => {
-  wrapper?.unmount()
-  wrapper = null
-  fake.restore()
-  document.body.innerHTML = ''
 })
 
 async function open(items, unavailable = []) {

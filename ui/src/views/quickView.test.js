@@ -1,4 +1,4 @@
-import { describe, it, expect, beforeEach, afterEach, vi } from 'vitest'
+import { describe, it, expect, beforeEach, vi } from 'vitest'
 import { flushPromises } from '@vue/test-utils'
 import { nextTick } from 'vue'
 import { createPinia, setActivePinia } from 'pinia'
@@ -20,13 +20,6 @@ let fake
 let wrapper
 beforeEach(() => {
   fake = useFakeBridge()
-})
-afterEach(() => {
-  wrapper?.unmount()
-  wrapper = null
-  fake.restore()
-  vi.restoreAllMocks()
-  document.body.innerHTML = ''
 })
 
 const favorite = (i, extra = {}) => ({ id: `f${i}`, name: `Fav ${i}`, expression: `1d6+${i}`, mode: 'normal', ...extra })

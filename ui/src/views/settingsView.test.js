@@ -1,9 +1,8 @@
-import { describe, it, expect, beforeEach, afterEach, vi } from 'vitest'
+import { describe, it, expect, beforeEach, vi } from 'vitest'
 import { flushPromises } from '@vue/test-utils'
-import { createPinia, setActivePinia } from 'pinia'
 import SettingsView from './SettingsView.vue'
-import { mountView, press } from '../../tests/mountView.js'
-import { useFakeBridge, rejects } from '../../tests/fakeBridge.js'
+import { mountView, setUpView, press } from '../../tests/mountView.js'
+import { rejects } from '../../tests/fakeBridge.js'
 import { useAnnouncerStore } from '../stores/announcer.js'
 import { useNavigationStore } from '../stores/navigation.js'
 import { useSettingsStore } from '../stores/settings.js'
@@ -18,9 +17,7 @@ let wrapper
 let pinia
 let s
 beforeEach(() => {
-  fake = useFakeBridge()
-  pinia = createPinia()
-  setActivePinia(pinia)
+  ({ fake, pinia } = setUpView())
   s = {
     announcer: useAnnouncerStore(),
     navigation: useNavigationStore(),
@@ -31,13 +28,6 @@ beforeEach(() => {
     share: useShareStore(),
   }
   s.settings.hydrate('Alt+Shift+D', { kind: 'registered', accelerator: 'Alt+Shift+D' })
-})
-afterEach(() => {
-  wrapper?.unmount()
-  wrapper = null
-  fake.restore()
-  vi.restoreAllMocks()
-  document.body.innerHTML = ''
 })
 
 async function open() {

@@ -12,8 +12,8 @@ const text = (page, selector) => page.locator(selector).first().textContent()
 export const cases = [
   {
     name: 'the shell loads and shows under the security policy',
-    async run(page, { response }) {
-      const policy = response.headers()['content-security-policy'] || ''
+    async run(page, { headers }) {
+      const policy = headers['content-security-policy'] || ''
       if (!policy.includes("script-src 'self'")) throw new Error(`no policy header: ${policy}`)
       await page.locator('main.popover').waitFor()
       equal(await text(page, 'h1'), 'Dicewick', 'title')
@@ -139,6 +139,7 @@ export const cases = [
   },
   {
     name: 'several status messages share one line, cut with an ellipsis',
+    skipIn: { webkit: "MiniBrowser's window is never narrower than 447 pixels, and the line is cut at 300" },
     answers: { load_state: { $reject: 'cannot find the data folder' }, take_pending_roll: { kind: 'not_understood' } },
     async run(page) {
       const expected = "Couldn't load saved data. Dicewick did not understand that link."

@@ -1,33 +1,29 @@
 // Serves the dice fixture page from a local Vite server and opens it in Debian's Chromium, or in
 // WebKitGTK's MiniBrowser through WebKitWebDriver (needs an X display, e.g. under xvfb-run).
 // Shared by the dice browser cases and the 3D benchmark.
-import { createServer } from 'vite'
 import { chromium } from 'playwright-core'
-import { fileURLToPath } from 'node:url'
 import { openWebKit } from './webkitDriver.js'
-
-const uiRoot = fileURLToPath(new URL('../../', import.meta.url))
+import { serveUi } from './trayImageShared.js'
 
 // The Vite server alone; fixtureUrl is the dice fixture page on it.
 export async function serveDiceFixture() {
-  const server = await createServer({
-    root: uiRoot,
-    configFile: fileURLToPath(new URL('../../vite.config.js', import.meta.url)),
-    logLevel: 'error',
-    server: { host: '127.0.0.1', port: 0, strictPort: false, hmr: false },
-    optimizeDeps: { include: ['@3d-dice/dice-box-threejs'] },
-  })
-  await server.listen()
-  const { port } = server.httpServer.address()
-  const base = `http://127.0.0.1:${port}/tests/browser/dice-fixture/`
-  return { fixtureUrl: base + 'index.html', controllerUrl: base + 'controller.html', close: () => server.close() }
+  const served = await serveUi({ optimizeDeps: { include: ['@3d-dice/dice-box-threejs'] } })
+  const base = `${served.base}dice-fixture/`
+  return { fixtureUrl: base + 'index.html', controllerUrl: base + 'controller.html', close: served.close }
 }
 
 // page: 'fixture' (the renderer alone, window.diceFixture) or 'controller' (a roll's whole road,
 // window.controllerFixture).
 export async function openDiceFixture({ viewport = { width: 420, height: 400 }, browserArgs = [], page: which = 'fixture' } = {}) {
   const server = await serveDiceFixture()
-  const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: browserArgs })
+  const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: browserArgs }).catch(async (error) => {
+    await server.close()
+    throw error
+  })
+  const close = async () => {
+    await browser.close()
+    await server.close()
+  }
   const page = await browser.newPage({ viewport })
   const problems = []
   page.on('requestfailed', (request) => problems.push(`request failed: ${request.url()}`))
@@ -39,16 +35,19 @@ export async function openDiceFixture({ viewport = { width: 420, height: 400 }, 
   })
   page.on('pageerror', (error) => problems.push(`page error: ${error.message}`))
   const global = which === 'controller' ? 'controllerFixture' : 'diceFixture'
-  await page.goto(which === 'controller' ? server.controllerUrl : server.fixtureUrl)
-  await page.waitForFunction((name) => window[name] !== undefined, global)
+  try {
+    await page.goto(which === 'controller' ? server.controllerUrl : server.fixtureUrl)
+    await page.waitForFunction((name) => window[name] !== undefined, global)
+  } catch (error) {
+    // What was opened is closed again, or the suite's process would never end.
+    await close()
+    throw new Error(`${error.message} (${problems.join('; ') || 'no problem reported'})`, { cause: error })
+  }
   return {
     page,
     problems,
     call: (name, ...args) => page.evaluate(([g, n, a]) => window[g][n](...a), [global, name, args]),
-    async close() {
-      await browser.close()
-      await server.close()
-    },
+    close,
   }
 }
 

@@ -1,23 +1,23 @@
 // A roll's whole road to the 3D tray in Debian's Chromium: performRoll, the stores, the throw
-// controller and the renderer on the real dice library.
-// Run: node --test tests/browser/diceThrow.test.js   (from ui/)
+// controller and the renderer on the real dice library (WebKitGTK lists the cases as skipped).
+// Run: xvfb-run -a node --test tests/browser/diceThrow.test.js   (from ui/)
 import { test, before, after } from 'node:test'
 import assert from 'node:assert/strict'
 import { openDiceFixture } from './diceBrowser.js'
+import { inEachEngine, skipReason } from './engines.js'
+
+const chromiumOnly = {
+  webkit: "needs the dice at full speed and Playwright's page; Mesa's software renderer here takes up to a minute a throw",
+}
 
 let fixture
-before(async () => {
-  fixture = await openDiceFixture({ page: 'controller' })
-})
-after(async () => {
-  await fixture?.close()
-})
+const cases = []
 
 const state = () => fixture.call('state')
 const untilTray = (wanted) =>
   fixture.page.waitForFunction((w) => window.controllerFixture.state().trayState === w, wanted, { timeout: 20000 })
 
-test('a roll is held while its dice roll, lands on the rolled faces and is revealed at rest', async () => {
+cases.push(['a roll is held while its dice roll, lands on the rolled faces and is revealed at rest', async () => {
   await fixture.call('place')
   const rolled = await fixture.call('roll', '2d6+1d20', [5, 2, 17])
   assert.deepEqual(rolled, { kind: 'rolled', roll: 1, held: 1 })
@@ -30,9 +30,9 @@ test('a roll is held while its dice roll, lands on the rolled faces and is revea
   assert.deepEqual(after.revealed, [{ roll: 1, trayState: 'rolling' }])
   assert.deepEqual(await fixture.call('landed'), [5, 2, 17])
   assert.deepEqual(fixture.problems, [])
-})
+}])
 
-test('hiding in mid-throw empties the tray; showing throws the same dice again', async () => {
+cases.push(['hiding in mid-throw empties the tray; showing throws the same dice again', async () => {
   await fixture.call('roll', '3d8', [8, 1, 4])
   await untilTray('rolling')
   await fixture.call('setVisible', false)
@@ -42,9 +42,9 @@ test('hiding in mid-throw empties the tray; showing throws the same dice again',
   await untilTray('rolling')
   await untilTray('settled')
   assert.deepEqual(await fixture.call('landed'), [8, 1, 4])
-})
+}])
 
-test('a roll made while the scene is parked is thrown once a tray takes it', async () => {
+cases.push(['a roll made while the scene is parked is thrown once a tray takes it', async () => {
   await fixture.call('park')
   await fixture.call('roll', '1d100+1d4', [47, 3])
   await fixture.page.waitForTimeout(300)
@@ -56,17 +56,17 @@ test('a roll made while the scene is parked is thrown once a tray takes it', asy
   await untilTray('rolling')
   await untilTray('settled')
   assert.deepEqual(await fixture.call('landed'), [40, 7, 3])
-})
+}])
 
-test('a roll of only numbers shows no tray and is never held', async () => {
+cases.push(['a roll of only numbers shows no tray and is never held', async () => {
   const rolled = await fixture.call('roll', '5', [])
   assert.equal(rolled.held, null)
   await untilTray('empty')
   assert.equal((await state()).tier, 'compact')
   assert.deepEqual(fixture.problems, [])
-})
+}])
 
-test('without WebGL the warm-up marks 3D unavailable and results show at once', async () => {
+cases.push(['without WebGL the warm-up marks 3D unavailable and results show at once', async () => {
   const blind = await openDiceFixture({ page: 'controller', browserArgs: ['--disable-webgl', '--disable-3d-apis'] })
   try {
     await blind.call('place')
@@ -82,4 +82,15 @@ test('without WebGL the warm-up marks 3D unavailable and results show at once', 
   } finally {
     await blind.close()
   }
+}])
+
+inEachEngine((engine, { name }) => {
+  const skip = skipReason(engine, { skipIn: chromiumOnly })
+  before(async () => {
+    if (!skip) fixture = await openDiceFixture({ page: 'controller' })
+  })
+  after(async () => {
+    await fixture?.close()
+  })
+  for (const [text, run] of cases) test(name(text), { skip }, run)
 })

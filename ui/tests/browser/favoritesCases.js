@@ -27,9 +27,12 @@ async function dragRow(page, from, to) {
   await handle.dragTo(target, { targetPosition: { x: 120, y: 20 } })
 }
 
+const noDrag = { webkit: "drags with Playwright's dragTo, which the WebDriver client here has no counterpart for" }
+
 export const favoritesCases = [
   {
     name: 'favourites are reordered by dragging their handles, down and up, and each order is saved',
+    skipIn: noDrag,
     answers: { load_state: state },
     async run(page) {
       await openManage(page)
@@ -48,6 +51,7 @@ export const favoritesCases = [
   },
   {
     name: 'a row dropped on itself keeps the order',
+    skipIn: noDrag,
     answers: { load_state: state },
     async run(page) {
       await openManage(page)

@@ -30,6 +30,8 @@ async function shownResult(page) {
 
 const valueOf = (chip) => Number(chip.label.split(',')[0])
 
+const recorderButton = 'button[aria-label="Set shortcut"], button[aria-label="Change shortcut"]'
+
 // Opens a new favourite from the quick view's Add and starts its shortcut recorder.
 async function startRecording(page, { expression = '', name = '' } = {}) {
   await ready(page)
@@ -149,6 +151,35 @@ export const rollViewCases = [
       await page.locator('button[aria-label="Change shortcut"]').waitFor()
       equal(await page.evaluate(() => window.__fake.callsOf('hide_popover').length), 0, 'hide_popover calls')
       equal(await title(page), 'New favorite', 'still in the form')
+    },
+  },
+  {
+    name: "the recorder reads Control+Shift+K, Alt+Up and Super+/ from the engine's key events",
+    answers: { load_state: { threeD: false } },
+    async run(page) {
+      await ready(page)
+      await page.click('button[aria-label="Add favorite"]')
+      await until(async () => (await title(page)) === 'New favorite', 'the favourite form')
+      const recordKeys = async (keys) => {
+        await page.click(recorderButton)
+        await page.locator('button[aria-label="Cancel shortcut change"]').waitFor()
+        await page.keyboard.press(keys)
+      }
+      const recorded = async () => ((await page.locator('.recorder-keys').count()) ? page.locator('.recorder-keys').textContent() : null)
+      for (const [accelerator, keys] of [
+        ['Control+Shift+K', 'Control+Shift+KeyK'],
+        ['Alt+Up', 'Alt+ArrowUp'],
+        ['Super+/', 'Meta+Slash'],
+      ]) {
+        await recordKeys(keys)
+        await until(async () => (await recorded()) === accelerator, accelerator).catch(async (error) => {
+          throw new Error(`${error.message}; shows ${await recorded()}`)
+        })
+      }
+      await recordKeys('Escape')
+      await page.locator('button[aria-label="Change shortcut"]').waitFor()
+      equal(await recorded(), 'Super+/', 'the shortcut kept')
+      equal(await page.evaluate(() => window.__fake.callsOf('hide_popover').length), 0, 'hide_popover calls')
     },
   },
   {

@@ -57,6 +57,7 @@ export const settingsCases = [
   },
   {
     name: 'the accessibility tree names the panel\'s groups, switches and buttons',
+    skipIn: { webkit: "reads the accessibility tree through Playwright's ariaSnapshot, which WebDriver does not offer" },
     answers,
     async run(page) {
       await openSettings(page)

@@ -3,25 +3,42 @@
 // top-left quarter is red on blue; orientation 6 turns the picture a quarter to the right,
 // orientation 8 a quarter to the left, 3 half a turn.
 import { fileURLToPath } from 'node:url'
+import { mkdtemp, rm } from 'node:fs/promises'
+import { tmpdir } from 'node:os'
+import { join } from 'node:path'
 import { createServer } from 'vite'
 
 const uiRoot = fileURLToPath(new URL('../../', import.meta.url))
 
-// Serves ui/ from 127.0.0.1; answers the address of a fixture page under tests/browser/ and a
-// close function.
-export async function serveFixturePage(page = 'tray-image-fixture/index.html') {
+// A Vite server of ui/ on 127.0.0.1 (`config` adds to its settings), with a dependency cache of
+// its own: the suites run side by side, and servers sharing one cache rewrite its optimized
+// dependencies under each other's pages, whose imports then fail. Answers the address of
+// tests/browser/ on it and a close function.
+export async function serveUi(config = {}) {
+  const cacheDir = await mkdtemp(join(tmpdir(), 'dicewick-vite-'))
   const server = await createServer({
     root: uiRoot,
     configFile: fileURLToPath(new URL('../../vite.config.js', import.meta.url)),
     logLevel: 'error',
+    cacheDir,
     server: { host: '127.0.0.1', port: 0, hmr: false },
+    ...config,
   })
   await server.listen()
   const { port } = server.httpServer.address()
   return {
-    url: `http://127.0.0.1:${port}/tests/browser/${page}`,
-    close: () => server.close(),
+    base: `http://127.0.0.1:${port}/tests/browser/`,
+    async close() {
+      await server.close()
+      await rm(cacheDir, { recursive: true, force: true })
+    },
   }
+}
+
+// The address of a fixture page under tests/browser/ and a close function.
+export async function serveFixturePage(page = 'tray-image-fixture/index.html') {
+  const served = await serveUi()
+  return { url: served.base + page, close: served.close }
 }
 
 export const uprightCases = [

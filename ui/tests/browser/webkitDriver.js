@@ -73,6 +73,8 @@ export async function openWebKit({ requestTimeout = 60_000 } = {}) {
   const at = (path) => `/session/${session}${path}`
   return {
     goto: (url) => request('POST', at('/url'), { url }),
+    // Any other request of the session, e.g. ('POST', '/window/rect', { width, height }).
+    command: (method, path, body) => request(method, at(path), body),
     // The session's own limits, e.g. { script: 60000 } for scripts that run longer than the default.
     timeouts: (limits) => request('POST', at('/timeouts'), limits),
     script: (source, ...args) => request('POST', at('/execute/sync'), { script: source, args }),

@@ -39,7 +39,7 @@ async function openPage(served) {
 // A script that answers after a while, long enough for its web process to be ended under it.
 const slowAnswer = 'const done = arguments[arguments.length - 1]; setTimeout(() => done(true), 1500)'
 
-test('a page whose web process dies under a script is run again, up to the limit; any other failure is not', { skip }, async () => {
+test('WebKitGTK: a page whose web process dies under a script is run again, up to the limit; any other failure is not', { skip }, async () => {
   // Any folder with an index.html will do as the root: the page itself is the blank one.
   const root = fileURLToPath(new URL('./tray-image-fixture', import.meta.url))
   const served = await startServer(root, { '/': ['text/html', '<!doctype html><title>page</title>'] })
