@@ -54,7 +54,7 @@ enum class Locked { Yes, TakenBySweep, Failed };
 // has removed the name already, and the file is its to remove.
 Locked lock_new_file(int fd, const std::string& path) {
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) return errno == EWOULDBLOCK ? Locked::TakenBySweep : Locked::Failed;
-  struct stat opened {}, named {};
+  struct stat opened = {}, named = {};
   if (fstat(fd, &opened) == 0 && lstat(path.c_str(), &named) == 0 && same_file(opened, named)) return Locked::Yes;
   return Locked::TakenBySweep;
 }
@@ -150,7 +150,7 @@ std::vector<std::string> remove_stale_replacements(const std::string& target) {
     if (fd < 0) continue;
     // A download in progress holds the lock. Under the lock, the name must
     // still be the file that was looked at.
-    struct stat opened {}, again {};
+    struct stat opened = {}, again = {};
     if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &opened) == 0 &&
         fstatat(dir_fd, name.c_str(), &again, AT_SYMLINK_NOFOLLOW) == 0 && same_file(opened, again) &&
         unlinkat(dir_fd, name.c_str(), 0) == 0) {

@@ -245,6 +245,8 @@ TEST(CommandTableTest, RepeatedNameKeepsTheFirstEntry) {
 // registered once, and runs exactly the long ones as tasks (those that may
 // wait on the network or on the secret store).
 TEST(ProgramCommandsTest, OnlyKnownNamesWithTheirPlaceToRun) {
+  // The names packed as they are, not one a line.
+  // clang-format off
   const std::set<std::string> main_commands = {
       "quit_app", "app_info", "load_state", "save_shortcut", "save_three_d", "save_favorites",
       "save_appearance", "save_sounds", "save_allow_links", "save_last_custom", "save_tray_image",
@@ -255,6 +257,7 @@ TEST(ProgramCommandsTest, OnlyKnownNamesWithTheirPlaceToRun) {
   const std::set<std::string> task_commands = {
       "check_for_update", "install_update", "discord_status", "save_discord_webhook", "remove_discord_webhook",
       "set_sharing", "send_discord_test", "share_roll"};
+  // clang-format on
   ASSERT_EQ(main_commands.size() + task_commands.size(), 37u);
 
   const dicewick::CommandTable table = app::build_command_table();

@@ -41,6 +41,8 @@ struct PlacementCase {
 };
 
 TEST(PopoverPlacement, StandsBesideTheIconInsideTheWorkArea) {
+  // One case a row: its numbers read as the rows of a table.
+  // clang-format off
   const std::vector<PlacementCase> cases = {
       {"panel at the bottom: above the icon, pulled in from the right edge",
        {panel_bottom()}, {1800, 1050, 24, 24}, 414, 480, 1498, 552, 414, 480},
@@ -71,6 +73,7 @@ TEST(PopoverPlacement, StandsBesideTheIconInsideTheWorkArea) {
       {"centre on no monitor: the primary one is used",
        {panel_bottom()}, {5000, 5000, 24, 24}, 414, 480, 1498, 552, 414, 480},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     PopoverFixture f;
