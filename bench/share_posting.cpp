@@ -94,8 +94,7 @@ int main(int argc, char** argv) {
     posted += share_and_wait(core) == share::ShareOutcome::Posted;
   }
   seconds = std::chrono::duration<double>(Steady::now() - started).count();
-  std::printf("share_roll through the worker: %d posts in %.2f s, %.0f posts/s\n", posted, seconds,
-              posted / seconds);
+  std::printf("share_roll through the worker: %d posts in %.2f s, %.0f posts/s\n", posted, seconds, posted / seconds);
 
   // A full window: refused at once, without touching the network.
   clock->jump(share::kRateWindow);

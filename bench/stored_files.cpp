@@ -2,9 +2,9 @@
 // many members and deep nesting, settings files at and above the size cap,
 // and one save. Prints figures; not a test.
 #include <chrono>
-#include <functional>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "persist/favorites_file.hpp"
@@ -63,12 +63,13 @@ int main(int argc, char** argv) {
     std::filesystem::remove_all(folder);
   }
   Favorites favorites;
-  for (int i = 0; i < 1000; ++i) favorites.favorites.push_back({"id" + std::to_string(i), "Name", "1d20+5", RollMode::Normal, "1d8", {}, {}});
+  for (int i = 0; i < 1000; ++i)
+    favorites.favorites.push_back({"id" + std::to_string(i), "Name", "1d20+5", RollMode::Normal, "1d8", {}, {}});
   const int saves = 50;
   const double total = seconds_of([&] {
     for (int i = 0; i < saves; ++i) (void)save_favorites_file(folder, favorites);
   });
-  std::printf("save of 1000 favourites (%zu bytes, with fsync): %.2f ms each\n",
-              favorites_file_bytes(favorites).size(), total * 1000 / saves);
+  std::printf("save of 1000 favourites (%zu bytes, with fsync): %.2f ms each\n", favorites_file_bytes(favorites).size(),
+              total * 1000 / saves);
   std::filesystem::remove_all(folder);
 }

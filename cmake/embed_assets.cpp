@@ -88,8 +88,7 @@ int main(int argc, char** argv) {
     std::string name = "kFile" + std::to_string(i);
     write_bytes(out, name, packed);
     std::string path = "/" + fs::relative(files[i], dist).generic_string();
-    rows.push_back("{" + c_string(path) + ", " + name + ", sizeof(" + name + "), " + std::to_string(raw.size()) +
-                   "}");
+    rows.push_back("{" + c_string(path) + ", " + name + ", sizeof(" + name + "), " + std::to_string(raw.size()) + "}");
   }
   out << "}  // namespace\n\nconst platform::PageFile kAssets[] = {\n";
   for (const auto& row : rows) out << "    " << row << ",\n";

@@ -46,9 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       require(!links::request::reject_control_chars(request->text));
       if (as_text) require(text::is_valid_utf8(request->text));
       break;
-    case links::LinkRequest::Kind::Invalid:
-      require(request->error != links::LinkError::UnknownFavorite);
-      break;
+    case links::LinkRequest::Kind::Invalid: require(request->error != links::LinkError::UnknownFavorite); break;
     case links::LinkRequest::Kind::Open: break;
   }
   return 0;

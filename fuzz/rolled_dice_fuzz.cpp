@@ -7,8 +7,8 @@
 
 #include "base/json.hpp"
 #include "base/text/utf8.hpp"
-#include "share/chat_message.hpp"
 #include "require.hpp"
+#include "share/chat_message.hpp"
 
 using fuzz::require;
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "share/webhook_link.hpp"
 #include "require.hpp"
+#include "share/webhook_link.hpp"
 
 using fuzz::require;
 

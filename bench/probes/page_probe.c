@@ -55,7 +55,7 @@ void webkit_web_context_register_uri_scheme(WebKitWebContext *context, const gch
     struct Scheme *scheme = g_new(struct Scheme, 1);
     scheme->callback = callback;
     scheme->data = data;
-    real(context, name, on_command, scheme, NULL);  /* lives as long as the program */
+    real(context, name, on_command, scheme, NULL); /* lives as long as the program */
     return;
   }
   real(context, name, callback, data, destroy);

@@ -22,8 +22,8 @@ static double boottime_ms(void) {
 static int has_class(Display *display, Window window, const char *wanted) {
   XClassHint hint;
   if (!XGetClassHint(display, window, &hint)) return 0;
-  int found = (hint.res_name && strcmp(hint.res_name, wanted) == 0) ||
-              (hint.res_class && strcmp(hint.res_class, wanted) == 0);
+  int found =
+      (hint.res_name && strcmp(hint.res_name, wanted) == 0) || (hint.res_class && strcmp(hint.res_class, wanted) == 0);
   if (hint.res_name) XFree(hint.res_name);
   if (hint.res_class) XFree(hint.res_class);
   return found;
@@ -31,8 +31,8 @@ static int has_class(Display *display, Window window, const char *wanted) {
 
 static int is_panel(Display *display, Window window) {
   char *name = NULL;
-  int panel = XFetchName(display, window, &name) && name && strcmp(name, "panel") == 0 &&
-              has_class(display, window, "trayer");
+  int panel =
+      XFetchName(display, window, &name) && name && strcmp(name, "panel") == 0 && has_class(display, window, "trayer");
   if (name) XFree(name);
   return panel;
 }
@@ -71,7 +71,7 @@ static int docked_below(Display *display, Window window, const char *wanted) {
 
 static int ignore_errors(Display *display, XErrorEvent *event) {
   (void)display;
-  (void)event;  /* windows come and go while we look */
+  (void)event; /* windows come and go while we look */
   return 0;
 }
 

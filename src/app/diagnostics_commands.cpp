@@ -14,8 +14,7 @@ namespace dicewick::app {
 namespace {
 
 Rect rect_of(std::int32_t x, std::int32_t y, std::uint32_t width, std::uint32_t height) {
-  return Rect{static_cast<double>(x), static_cast<double>(y), static_cast<double>(width),
-              static_cast<double>(height)};
+  return Rect{static_cast<double>(x), static_cast<double>(y), static_cast<double>(width), static_cast<double>(height)};
 }
 
 std::string text_json(const std::string& text) { return to_compact(Json(text)); }
@@ -63,7 +62,8 @@ Result<Diagnostics> gather_diagnostics(App& app) {
   {
     auto& links = app.states.get<links::Links>();
     std::lock_guard lock(links.mutex);
-    if (links.last_error) out.last_link = LastLink{links::link_error_name(links.last_error->first), links.last_error->second};
+    if (links.last_error)
+      out.last_link = LastLink{links::link_error_name(links.last_error->first), links.last_error->second};
   }
   return out;
 }
@@ -75,14 +75,14 @@ std::string diagnostics_json(const Diagnostics& d) {
     monitors += monitor_json(d.monitors[i]);
   }
   monitors += "]";
-  const std::string last_link =
-      d.last_link ? "{\"reason\":" + text_json(d.last_link->reason) + ",\"length\":" + std::to_string(d.last_link->length) + "}"
-                  : "null";
+  const std::string last_link = d.last_link ? "{\"reason\":" + text_json(d.last_link->reason) +
+                                                  ",\"length\":" + std::to_string(d.last_link->length) + "}"
+                                            : "null";
   return "{\"platform\":" + text_json(d.platform) + ",\"appVersion\":" + text_json(d.app_version) +
          ",\"tray\":" + optional_rect_json(d.tray) + ",\"monitor\":" + optional_rect_json(d.monitor) +
          ",\"workArea\":" + optional_rect_json(d.work_area) +
-         ",\"scale\":" + (d.scale ? text::write_number(*d.scale) : std::string("null")) +
-         ",\"requested\":[" + text::write_number(d.requested_width) + "," + text::write_number(d.requested_height) + "]" +
+         ",\"scale\":" + (d.scale ? text::write_number(*d.scale) : std::string("null")) + ",\"requested\":[" +
+         text::write_number(d.requested_width) + "," + text::write_number(d.requested_height) + "]" +
          ",\"placement\":" + optional_rect_json(d.placement) + ",\"monitors\":" + monitors +
          ",\"shortcut\":" + shell::shortcut::shortcut_status_json(d.shortcut) + ",\"lastLink\":" + last_link + "}";
 }

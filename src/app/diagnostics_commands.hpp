@@ -1,7 +1,7 @@
 #pragma once
-// get_diagnostics (registered by register_diagnostics_commands, app/commands.hpp): how the popover was last placed, the monitors as the
-// window layer lists them now, the main shortcut's state and the last roll
-// link that was not understood, for the diagnostics panel.
+// get_diagnostics (registered by register_diagnostics_commands, app/commands.hpp): how the popover was last placed, the
+// monitors as the window layer lists them now, the main shortcut's state and the last roll link that was not
+// understood, for the diagnostics panel.
 #include <cstddef>
 #include <optional>
 #include <string>

@@ -26,7 +26,8 @@ constexpr const char* kNotACustomRoll = "not a custom roll";
 
 // The settings pattern: folder, lock, load, change, save, answer.
 Answer change_settings(App& app, const std::function<void(Settings&)>& change) {
-  return with_folder_locked(app, [&](const path& folder) { return answer_of(persist::update_settings(folder, change)); });
+  return with_folder_locked(app,
+                            [&](const path& folder) { return answer_of(persist::update_settings(folder, change)); });
 }
 
 void save_shortcut(App& app, Call& call) {
@@ -36,9 +37,8 @@ void save_shortcut(App& app, Call& call) {
 }
 
 void save_three_d(App& app, Call& call) {
-  with_arg(call, platform::required_bool(call, "enabled"), [&](bool enabled) {
-    return change_settings(app, [&](Settings& s) { s.three_d = enabled; });
-  });
+  with_arg(call, platform::required_bool(call, "enabled"),
+           [&](bool enabled) { return change_settings(app, [&](Settings& s) { s.three_d = enabled; }); });
 }
 
 void save_sounds(App& app, Call& call) {
@@ -64,8 +64,10 @@ void save_appearance(App& app, Call& call) {
   // Each valid colour is stored even when the other is refused; the write
   // happens either way and its failure is the answer that counts.
   Answer written = change_settings(app, [&](Settings& s) {
-    if (persist::is_valid_color(dice.value())) s.dice_color = dice.value(); else refused = true;
-    if (persist::is_valid_color(tray.value())) s.tray_color = tray.value(); else refused = true;
+    if (persist::is_valid_color(dice.value())) s.dice_color = dice.value();
+    else refused = true;
+    if (persist::is_valid_color(tray.value())) s.tray_color = tray.value();
+    else refused = true;
   });
   if (written.kind == Answer::Kind::Null && refused) written = Answer::error(kNotAColor);
   respond(call, std::move(written));
@@ -91,7 +93,7 @@ void save_last_custom(App& app, Call& call) {
   respond(call, with_folder_locked(app, [&](const path& folder) {
             if (!persist::is_valid_last_custom(roll.value())) return Answer::error(kNotACustomRoll);
             return answer_of(persist::update_settings(folder, [&](Settings& s) { s.last_custom = roll.value(); }));
-         }));
+          }));
 }
 
 void save_favorites(App& app, Call& call) {
@@ -104,9 +106,11 @@ void save_favorites(App& app, Call& call) {
   respond(call, with_folder_locked(app, [&](const path& folder) {
             // An unreadable favorites.json is set aside before the new list
             // replaces it; if it cannot be, nothing is written.
-            if (auto kept = persist::protect_unreadable_favorites(folder); !kept) return Answer::error(kept.error().message);
+            if (auto kept = persist::protect_unreadable_favorites(folder); !kept)
+              return Answer::error(kept.error().message);
             const persist::Favorites record{persist::kFavoritesSchemaVersion, list.value()};
-            if (auto saved = persist::save_favorites_file(folder, record); !saved) return Answer::error(saved.error().message);
+            if (auto saved = persist::save_favorites_file(folder, record); !saved)
+              return Answer::error(saved.error().message);
             links::set_link_favorites(app, record.favorites);
             auto unavailable = shell::favorite_shortcuts::sync_favorite_shortcuts(app, record.favorites);
             return Answer::json(Json(unavailable));

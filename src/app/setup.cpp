@@ -26,8 +26,7 @@ void finish_links(App& app) { links::release_start_up_request(app); }
 
 Status setup_app(App& app, SetupInputs inputs) {
   share::start_sharing(app, share::secret_service_name(inputs.environment == BuildEnvironment::Sandbox));
-  updates::register_update_state(app, inputs.environment == BuildEnvironment::Production,
-                                        std::move(inputs.updater));
+  updates::register_update_state(app, inputs.environment == BuildEnvironment::Production, std::move(inputs.updater));
 
   auto& tray = app.desktop.tray();
   const auto items = tray_menu_items();

@@ -40,8 +40,6 @@ void load_state(App& app, platform::Call& call) {
 
 }  // namespace
 
-void register_state_commands(CommandTable& table) {
-  table.add("load_state", channel::Runs::Main, load_state);
-}
+void register_state_commands(CommandTable& table) { table.add("load_state", channel::Runs::Main, load_state); }
 
 }  // namespace dicewick::app

@@ -35,7 +35,15 @@ std::string_view take_digits(std::string_view text, std::size_t& pos) {
 
 bool is_supported_die(std::uint64_t faces) {
   switch (faces) {
-    case 2: case 3: case 4: case 6: case 8: case 10: case 12: case 20: case 100: return true;
+    case 2:
+    case 3:
+    case 4:
+    case 6:
+    case 8:
+    case 10:
+    case 12:
+    case 20:
+    case 100: return true;
     default: return false;
   }
 }

@@ -41,7 +41,7 @@ struct NumberTerm {
 using ExpressionTerm = std::variant<DiceTerm, NumberTerm>;
 
 struct ParsedExpression {
-  std::vector<ExpressionTerm> terms;      // in the order written
+  std::vector<ExpressionTerm> terms;     // in the order written
   std::optional<ExpressionError> error;  // set when the check failed
   bool ok() const { return !error; }
 };

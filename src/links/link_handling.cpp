@@ -14,8 +14,7 @@ namespace {
 
 using shell::pending::PendingRoll;
 
-bool at_least(const std::optional<platform::Instant>& since, platform::Instant now,
-              std::chrono::milliseconds wait) {
+bool at_least(const std::optional<platform::Instant>& since, platform::Instant now, std::chrono::milliseconds wait) {
   return !since || platform::elapsed(*since, now) >= wait;
 }
 
@@ -25,25 +24,21 @@ LinkOutcome pending(PendingRoll roll) { return LinkOutcome{LinkOutcome::Kind::Pe
 
 }  // namespace
 
-LinkOutcome evaluate_link_request(Links& links, const LinkRequest& request, std::size_t length,
-                                  platform::Instant now) {
+LinkOutcome evaluate_link_request(Links& links, const LinkRequest& request, std::size_t length, platform::Instant now) {
   const bool rolls = request.kind != LinkRequest::Kind::Open;
   if (rolls && links.allow_links) {
     if (!at_least(links.last_roll_link_at, now, kRollThrottle)) return LinkOutcome{};
     links.last_roll_link_at = now;
     links.last_open_at = now;
     switch (request.kind) {
-      case LinkRequest::Kind::Roll:
-        return pending(PendingRoll{PendingRoll::Kind::Roll, {}, {}, request.text});
+      case LinkRequest::Kind::Roll: return pending(PendingRoll{PendingRoll::Kind::Roll, {}, {}, request.text});
       case LinkRequest::Kind::Favorite:
         if (auto id = find_favorite_id(links, request.text)) {
           return pending(PendingRoll{PendingRoll::Kind::Favorite, *id, shell::pending::RollSource::Link, {}});
         }
         links.last_error = std::pair{LinkError::UnknownFavorite, length};
         return pending(not_understood());
-      default:
-        links.last_error = std::pair{request.error, length};
-        return pending(not_understood());
+      default: links.last_error = std::pair{request.error, length}; return pending(not_understood());
     }
   }
   // Opens, and with links switched off every request: only show the popover.

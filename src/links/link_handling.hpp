@@ -25,8 +25,7 @@ struct LinkOutcome {
 
 // Decides about one request and updates the throttles and the last error.
 // Call with `links.mutex` held; acts on nothing.
-LinkOutcome evaluate_link_request(Links& links, const LinkRequest& request, std::size_t length,
-                                  platform::Instant now);
+LinkOutcome evaluate_link_request(Links& links, const LinkRequest& request, std::size_t length, platform::Instant now);
 
 // Shows a hidden popover, or hands a roll to the page. Takes no lock of ours
 // while a window is touched.

@@ -27,7 +27,7 @@ enum class LinkError {
 struct LinkRequest {
   enum class Kind { Open, Roll, Favorite, Invalid };
   Kind kind = Kind::Open;
-  std::string text;  // the expression (Roll) or the name (Favorite)
+  std::string text;                      // the expression (Roll) or the name (Favorite)
   LinkError error = LinkError::TooLong;  // Invalid only
 
   bool operator==(const LinkRequest&) const = default;

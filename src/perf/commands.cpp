@@ -37,9 +37,8 @@ void handle_perf_report(std::string_view report, const ReportEffects& effects) {
 }
 
 void register_commands(CommandTable& table) {
-  table.add("perf_mode", channel::Runs::Main, [](App&, platform::Call& call) {
-    call.responder->resolve(platform::Answer::json(Json(perf_enabled())));
-  });
+  table.add("perf_mode", channel::Runs::Main,
+            [](App&, platform::Call& call) { call.responder->resolve(platform::Answer::json(Json(perf_enabled()))); });
   table.add("perf_report", channel::Runs::Main, [](App& app, platform::Call& call) {
     auto report = platform::required_string(call, "report");
     if (!report) {

@@ -1,8 +1,8 @@
 #include "perf/report.hpp"
 
+#include <array>
 #include <cmath>
 #include <limits>
-#include <array>
 #include <string>
 #include <vector>
 

@@ -71,8 +71,9 @@ void load_tray_image(App& app, Call& call) {
 }
 
 void remove_tray_image(App& app, Call& call) {
-  respond(call, with_folder_locked(
-                    app, [&](const path& folder) { return answer_of(remove_file_if_present(folder, kTrayImageFile)); }));
+  respond(call, with_folder_locked(app, [&](const path& folder) {
+            return answer_of(remove_file_if_present(folder, kTrayImageFile));
+          }));
 }
 
 void save_sound(App& app, Call& call) {

@@ -32,14 +32,14 @@ Result<RollMode> mode_of(const JsonField& field) {
 }
 
 // Stops reading at the first error: `TRY_INTO(x, expr)` declares x.
-#define TRY_INTO(name, expr)                    \
-  auto name##_result = (expr);                  \
+#define TRY_INTO(name, expr)                        \
+  auto name##_result = (expr);                      \
   if (!name##_result) return name##_result.error(); \
   auto name = std::move(name##_result).value()
 
 constexpr std::array<const char*, 3> kLastCustomKeys{"name", "expression", "mode"};
-constexpr std::array<const char*, 7> kFavoriteKeys{"id", "name", "expression", "mode", "damage", "critical",
-                                                   "shortcut"};
+constexpr std::array<const char*, 7> kFavoriteKeys{"id",     "name",     "expression", "mode",
+                                                   "damage", "critical", "shortcut"};
 
 }  // namespace
 
@@ -118,7 +118,8 @@ Result<Settings> read_settings(const Json& value) {
   TRY_INTO(shortcut, at("shortcut").string());
   TRY_INTO(seeded, at("seeded").boolean());
   TRY_INTO(three_d, at("threeD").optional_boolean());
-  TRY_INTO(last_update_check, at("lastUpdateCheck").optional_unsigned_integer(std::numeric_limits<std::uint64_t>::max()));
+  TRY_INTO(last_update_check,
+           at("lastUpdateCheck").optional_unsigned_integer(std::numeric_limits<std::uint64_t>::max()));
   TRY_INTO(dice_color, at("diceColor").optional_string());
   TRY_INTO(tray_color, at("trayColor").optional_string());
   TRY_INTO(dice_sounds, at("diceSounds").optional_boolean());

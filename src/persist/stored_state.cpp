@@ -85,8 +85,8 @@ std::vector<std::string> remove_stale_temporaries(App& app) {
   auto folder = data_dir(app);
   if (!folder) return {};
   std::lock_guard lock(persist_lock(app));
-  return remove_stale_temporaries(folder.value(), {kFavoritesFile, kSettingsFile, kTrayImageFile,
-                                                   kNaturalTwentySoundFile, kNaturalOneSoundFile});
+  return remove_stale_temporaries(
+      folder.value(), {kFavoritesFile, kSettingsFile, kTrayImageFile, kNaturalTwentySoundFile, kNaturalOneSoundFile});
 }
 
 void set_startup_recovered(App& app, std::vector<std::string> files) {

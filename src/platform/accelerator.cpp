@@ -69,7 +69,8 @@ std::optional<Combination> parse_accelerator(std::string_view text) {
   std::size_t start = 0;
   while (true) {
     const std::size_t plus = text.find('+', start);
-    const std::string_view raw = text.substr(start, plus == std::string_view::npos ? std::string_view::npos : plus - start);
+    const std::string_view raw =
+        text.substr(start, plus == std::string_view::npos ? std::string_view::npos : plus - start);
     const std::string part = text::ascii_lower(text::trim_unicode_white_space(raw));
     if (part.empty() || combination.key != Key::Unknown) return std::nullopt;
     if (const std::uint32_t modifier = modifier_of(part)) {

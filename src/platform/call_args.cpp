@@ -27,8 +27,8 @@ Result<const Json*> find_key(const Call& call, std::string_view key) {
 }
 
 Error wrong_type(const Call& call, std::string_view key, const Json& value, std::string_view expected) {
-  return make_error(invalid_args_text(call.name, key,
-                                      "invalid type: " + describe(value) + ", expected " + std::string(expected)));
+  return make_error(
+      invalid_args_text(call.name, key, "invalid type: " + describe(value) + ", expected " + std::string(expected)));
 }
 
 }  // namespace

@@ -2,11 +2,9 @@
 
 #include <algorithm>
 
-
 namespace dicewick::platform {
 
-std::uint64_t EventSubscriptions::listen(std::string event, std::optional<std::string> target,
-                                         std::uint64_t handler) {
+std::uint64_t EventSubscriptions::listen(std::string event, std::optional<std::string> target, std::uint64_t handler) {
   std::lock_guard lock(mutex_);
   std::uint64_t id = next_id_++;
   subscriptions_.push_back({id, std::move(event), std::move(target), handler});

@@ -44,8 +44,7 @@ std::optional<std::string> percent_decode(std::string_view text) {
   return out;
 }
 
-Result<platform::Call> read_call(std::string_view path, std::map<std::string, std::string> headers,
-                                 std::string body) {
+Result<platform::Call> read_call(std::string_view path, std::map<std::string, std::string> headers, std::string body) {
   auto name = percent_decode(path.starts_with('/') ? path.substr(1) : path);
   if (!name) return make_error("the command name is not readable");
   if (body.size() > kMaxChannelBody) return make_error(kBodyTooLarge);

@@ -32,7 +32,6 @@ inline constexpr const char* kBodyNotAnObject = "invalid args: the argument body
 // application/json) must be one object in strict JSON text, nesting at most
 // kMaxArgumentDepth levels, empty meaning {}; a NUL byte or anything after
 // the object refuses it. Any other body is the raw bytes of an upload.
-Result<platform::Call> read_call(std::string_view path, std::map<std::string, std::string> headers,
-                                 std::string body);
+Result<platform::Call> read_call(std::string_view path, std::map<std::string, std::string> headers, std::string body);
 
 }  // namespace dicewick::platform

@@ -14,25 +14,11 @@ struct TypeByExtension {
 };
 
 constexpr std::array<TypeByExtension, 19> kTypes{{
-    {".html", "text/html"},
-    {".js", "text/javascript"},
-    {".mjs", "text/javascript"},
-    {".css", "text/css"},
-    {".json", "application/json"},
-    {".map", "application/json"},
-    {".png", "image/png"},
-    {".jpg", "image/jpeg"},
-    {".jpeg", "image/jpeg"},
-    {".svg", "image/svg+xml"},
-    {".webp", "image/webp"},
-    {".ico", "image/x-icon"},
-    {".woff2", "font/woff2"},
-    {".woff", "font/woff"},
-    {".ttf", "font/ttf"},
-    {".mp3", "audio/mpeg"},
-    {".ogg", "audio/ogg"},
-    {".wav", "audio/wav"},
-    {".txt", "text/plain"},
+    {".html", "text/html"},        {".js", "text/javascript"},   {".mjs", "text/javascript"}, {".css", "text/css"},
+    {".json", "application/json"}, {".map", "application/json"}, {".png", "image/png"},       {".jpg", "image/jpeg"},
+    {".jpeg", "image/jpeg"},       {".svg", "image/svg+xml"},    {".webp", "image/webp"},     {".ico", "image/x-icon"},
+    {".woff2", "font/woff2"},      {".woff", "font/woff"},       {".ttf", "font/ttf"},        {".mp3", "audio/mpeg"},
+    {".ogg", "audio/ogg"},         {".wav", "audio/wav"},        {".txt", "text/plain"},
 }};
 
 const PageFile* find_exact(std::span<const PageFile> table, std::string_view path) {

@@ -20,11 +20,18 @@ bool is_control(char32_t c) { return c <= 0x1F || (c >= 0x7F && c <= 0x9F); }
 
 bool is_invisible(char32_t c) {
   switch (c) {
-    case 0x00AD: case 0x034F: case 0x061C: case 0x115F: case 0x1160: case 0x17B4: case 0x17B5:
-    case 0x180E: case 0x3164: case 0xFEFF: case 0xFFA0:
-      return true;
-    default:
-      break;
+    case 0x00AD:
+    case 0x034F:
+    case 0x061C:
+    case 0x115F:
+    case 0x1160:
+    case 0x17B4:
+    case 0x17B5:
+    case 0x180E:
+    case 0x3164:
+    case 0xFEFF:
+    case 0xFFA0: return true;
+    default: break;
   }
   return (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F) ||
          (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xFFF9 && c <= 0xFFFB) || (c >= 0xE0000 && c <= 0xE007F);
@@ -235,7 +242,8 @@ std::string render_expression(const std::vector<ExpressionTerm>& terms) {
       if (dice->negative) out += '-';
       else if (i > 0) out += '+';
       out += std::to_string(dice->count) + "d" + std::to_string(dice->faces);
-      if (dice->rule != KeepDrop::None) out += links::expression::keep_drop_letters(dice->rule) + std::to_string(dice->n);
+      if (dice->rule != KeepDrop::None)
+        out += links::expression::keep_drop_letters(dice->rule) + std::to_string(dice->n);
     } else {
       const auto value = std::get<NumberTerm>(terms[i]).value;
       if (value < 0) out += '-';

@@ -66,9 +66,8 @@ void share_roll_command(App& app, Call& call) {
   auto roll = roll_argument(call);
   if (!roll) return respond(call, Answer::error(roll.error().message));
   auto responder = call.responder;
-  ShareReply reply([responder](ShareOutcome outcome) {
-    responder->resolve(Answer::json(Json(share_outcome_word(outcome))));
-  });
+  ShareReply reply(
+      [responder](ShareOutcome outcome) { responder->resolve(Answer::json(Json(share_outcome_word(outcome)))); });
   try {
     share_roll(core_of(app), roll.value(), std::move(reply));
   } catch (const std::exception&) {
@@ -93,22 +92,21 @@ void send_test_command(App& app, Call& call) {
 void register_commands(CommandTable& table) {
   // Every command that asks the secret store runs as a task: a keyring that
   // is slow to answer must not hold the main loop (the tray icon, the page).
-  table.add("discord_status", Runs::Task, [](App& app, Call& call) {
-    respond(call, Answer::json(status_json(discord_status(core_of(app)))));
-  });
+  table.add("discord_status", Runs::Task,
+            [](App& app, Call& call) { respond(call, Answer::json(status_json(discord_status(core_of(app))))); });
   table.add("save_discord_webhook", Runs::Task, [](App& app, Call& call) {
     with_arg(call, platform::required_string(call, "link"),
              [&](const std::string& link) { return answer_of(save_discord_webhook(core_of(app), link)); });
   });
-  table.add("remove_discord_webhook", Runs::Task, [](App& app, Call& call) {
-    respond(call, answer_of(remove_discord_webhook(core_of(app))));
-  });
+  table.add("remove_discord_webhook", Runs::Task,
+            [](App& app, Call& call) { respond(call, answer_of(remove_discord_webhook(core_of(app)))); });
   table.add("set_sharing", Runs::Task, [](App& app, Call& call) {
     with_arg(call, platform::required_bool(call, "on"),
              [&](bool on) { return Answer::json(Json(set_sharing(core_of(app), on))); });
   });
   table.add("save_discord_name", Runs::Main, [](App& app, Call& call) {
-    with_arg(call, platform::required_string(call, "name"), [&](const std::string& name) { return save_name(app, name); });
+    with_arg(call, platform::required_string(call, "name"),
+             [&](const std::string& name) { return save_name(app, name); });
   });
   table.add("send_discord_test", Runs::Task, send_test_command);
   table.add("share_roll", Runs::Task, share_roll_command);

@@ -95,8 +95,8 @@ void share_roll(ShareCore& core, const RolledDice& roll, ShareReply reply) {
     case Admission::Admitted: break;
   }
   if (state.queue.size() >= kMaxQueuedJobs) return answer(ShareOutcome::Dropped);
-  state.queue.push_back(ShareJob{std::move(reply), WebhookMessage{std::move(*message), kSuppressEmbeds}, now,
-                                 state.generation});
+  state.queue.push_back(
+      ShareJob{std::move(reply), WebhookMessage{std::move(*message), kSuppressEmbeds}, now, state.generation});
   core.wake.notify_one();
 }
 

@@ -33,9 +33,8 @@ void start_sharing(App& app, const std::string& service) {
   auto store = app.desktop.secret_store(service);
   std::string name = stored_display_name(app);
   auto poster = std::make_shared<HttpWebhookPoster>(app.desktop.https_client());
-  auto sharing = start_sharing(ShareServices{std::move(store), std::move(poster),
-                                             std::make_shared<platform::SteadyClock>()},
-                               std::move(name));
+  auto sharing = start_sharing(
+      ShareServices{std::move(store), std::move(poster), std::make_shared<platform::SteadyClock>()}, std::move(name));
   app.states.manage<Sharing>(std::move(sharing), "Sharing");
 }
 

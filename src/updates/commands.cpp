@@ -18,9 +18,8 @@ void record_check(App& app, UpdateState& state) {
   if (!folder) return;
   std::lock_guard lock(persist::persist_lock(app));
   const std::uint64_t now = state.now_seconds();
-  (void)persist::update_settings(folder.value(), [now](persist::Settings& settings) {
-    settings.last_update_check = now;
-  });
+  (void)persist::update_settings(folder.value(),
+                                 [now](persist::Settings& settings) { settings.last_update_check = now; });
 }
 
 }  // namespace
@@ -95,15 +94,12 @@ Status restart_for_update(App& app) {
 void register_commands(CommandTable& table) {
   using channel::Runs;
   using platform::Answer;
-  table.add("update_check_due", Runs::Main, [](App& app, platform::Call& call) {
-    channel::respond(call, Answer::json(update_check_due(app)));
-  });
-  table.add("check_for_update", Runs::Task, [](App& app, platform::Call& call) {
-    channel::respond(call, Answer::json_text(check_for_update(app)));
-  });
-  table.add("install_update", Runs::Task, [](App& app, platform::Call& call) {
-    channel::respond(call, Answer::json(install_update(app)));
-  });
+  table.add("update_check_due", Runs::Main,
+            [](App& app, platform::Call& call) { channel::respond(call, Answer::json(update_check_due(app))); });
+  table.add("check_for_update", Runs::Task,
+            [](App& app, platform::Call& call) { channel::respond(call, Answer::json_text(check_for_update(app))); });
+  table.add("install_update", Runs::Task,
+            [](App& app, platform::Call& call) { channel::respond(call, Answer::json(install_update(app))); });
   table.add("restart_for_update", Runs::Main, [](App& app, platform::Call& call) {
     channel::respond(call, channel::answer_of(restart_for_update(app)));
   });

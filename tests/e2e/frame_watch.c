@@ -29,9 +29,16 @@
 enum { kMinRun = 24, kLight = 0xE8, kMaxSizes = 64 };
 
 static volatile sig_atomic_t stop_now = 0;
-static void on_term(int sig) { (void)sig; stop_now = 1; }
+static void on_term(int sig) {
+  (void)sig;
+  stop_now = 1;
+}
 
-static int ignore_errors(Display *d, XErrorEvent *e) { (void)d; (void)e; return 0; }
+static int ignore_errors(Display *d, XErrorEvent *e) {
+  (void)d;
+  (void)e;
+  return 0;
+}
 
 static double now_seconds(void) {
   struct timespec t;
@@ -41,7 +48,10 @@ static double now_seconds(void) {
 
 static int shift_of(unsigned long mask) {
   int s = 0;
-  while (mask && !(mask & 1)) { mask >>= 1; s++; }
+  while (mask && !(mask & 1)) {
+    mask >>= 1;
+    s++;
+  }
   return s;
 }
 
@@ -132,8 +142,14 @@ int main(int argc, char **argv) {
       continue;
     }
     int w = attrs.width, h = attrs.height;
-    if (x < 0) { w += x; x = 0; }
-    if (y < 0) { h += y; y = 0; }
+    if (x < 0) {
+      w += x;
+      x = 0;
+    }
+    if (y < 0) {
+      h += y;
+      y = 0;
+    }
     if (x + w > sw) w = sw - x;
     if (y + h > sh) h = sh - y;
     if (w <= 0 || h <= 0) continue;
@@ -160,9 +176,10 @@ int main(int argc, char **argv) {
   }
   double took = now_seconds() - started;
   if (worst_w > 0) write_ppm(argv[3], img, worst, worst_w, worst_h);
-  printf("{\"frames\":%ld,\"sizes\":%d,\"white_frames\":%ld,\"white_max\":%ld,\"worst_size\":\"%dx%d\","
-         "\"grabs_per_second\":%.1f}\n",
-         frames, size_count, white_frames, white_max, worst_w, worst_h, took > 0 ? frames / took : 0.0);
+  printf(
+      "{\"frames\":%ld,\"sizes\":%d,\"white_frames\":%ld,\"white_max\":%ld,\"worst_size\":\"%dx%d\","
+      "\"grabs_per_second\":%.1f}\n",
+      frames, size_count, white_frames, white_max, worst_w, worst_h, took > 0 ? frames / took : 0.0);
   fflush(stdout);
   XShmDetach(d, &shm);
   shmdt(shm.shmaddr);

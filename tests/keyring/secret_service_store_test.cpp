@@ -67,13 +67,20 @@ TEST(Keyring, ASecretThatIsNotUtf8IsAFailure) {
                                       {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
                                        {"key", SECRET_SCHEMA_ATTRIBUTE_STRING},
                                        {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-                                      0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+                                      0,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr};
   GHashTable* attributes = g_hash_table_new(g_str_hash, g_str_equal);
   g_hash_table_insert(attributes, const_cast<char*>("service"), const_cast<char*>(kService));
   g_hash_table_insert(attributes, const_cast<char*>("key"), const_cast<char*>(kKey));
   SecretValue* raw = secret_value_new("\xFF\xFEnot text", 10, "application/octet-stream");
-  ASSERT_TRUE(secret_service_store_sync(service, &schema, attributes, SECRET_COLLECTION_DEFAULT, "raw", raw, nullptr,
-                                        nullptr));
+  ASSERT_TRUE(
+      secret_service_store_sync(service, &schema, attributes, SECRET_COLLECTION_DEFAULT, "raw", raw, nullptr, nullptr));
   secret_value_unref(raw);
   g_hash_table_unref(attributes);
   g_object_unref(service);
@@ -89,10 +96,10 @@ class StoppedKeyring {
   StoppedKeyring() {
     GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
     if (bus == nullptr) return;
-    GVariant* owner = g_dbus_connection_call_sync(
-        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetConnectionUnixProcessID",
-        g_variant_new("(s)", "org.freedesktop.secrets"), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
-        nullptr);
+    GVariant* owner =
+        g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                    "GetConnectionUnixProcessID", g_variant_new("(s)", "org.freedesktop.secrets"),
+                                    G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
     g_object_unref(bus);
     if (owner == nullptr) return;
     guint32 pid = 0;

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <memory>
 
-
 namespace dicewick::platform::fake {
 
 Desktop& FakeApplication::desktop() { return builder_.desktop; }

@@ -15,8 +15,8 @@ class FakeMonitors final : public Monitors {
   Result<std::optional<Monitor>> at_point(std::int32_t x, std::int32_t y) override;
 
   std::vector<Monitor> monitors;
-  std::optional<std::size_t> primary_index;  // none: no primary monitor
-  std::optional<std::string> failure;        // every call fails with it
+  std::optional<std::size_t> primary_index;    // none: no primary monitor
+  std::optional<std::string> failure;          // every call fails with it
   std::optional<std::string> primary_failure;  // only primary() fails with it
 };
 

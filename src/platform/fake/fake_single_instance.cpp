@@ -3,8 +3,7 @@
 namespace dicewick::platform::fake {
 
 Result<InstanceRole> FakeSingleInstance::acquire(const std::vector<std::string>& args,
-                                                 const std::string& working_folder,
-                                                 SecondInstanceHandler on_second) {
+                                                 const std::string& working_folder, SecondInstanceHandler on_second) {
   if (session_.failure) return make_error(*session_.failure);
   if (session_.primary) {
     session_.primary(args, working_folder);

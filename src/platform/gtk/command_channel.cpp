@@ -27,9 +27,7 @@ HeaderList cors_headers() {
 
 void answer(WebKitURISchemeRequest* request, const platform::Answer& result) {
   switch (result.kind) {
-    case platform::Answer::Kind::Null:
-      finish_request(request, 200, "application/json", "null", cors_headers());
-      break;
+    case platform::Answer::Kind::Null: finish_request(request, 200, "application/json", "null", cors_headers()); break;
     case platform::Answer::Kind::Json:
       finish_request(request, 200, "application/json", result.body, cors_headers());
       break;
@@ -127,7 +125,7 @@ bool shows_own_page(WebKitWebView* view) {
 
 void CommandChannel::register_scheme(WebKitWebContext* context) {
   webkit().web_context_register_uri_scheme(context, std::string(platform::kChannelScheme).c_str(), on_request, this,
-                                         nullptr);
+                                           nullptr);
 }
 
 void CommandChannel::on_request(WebKitURISchemeRequest* request, gpointer self) {
@@ -180,8 +178,8 @@ void CommandChannel::serve(WebKitURISchemeRequest* request) {
   }
 
   auto pending = std::make_shared<PendingRequest>(request, loop_);
-  call.responder = std::make_shared<platform::Responder>(
-      [pending](platform::Answer result) { pending->finish(std::move(result)); });
+  call.responder =
+      std::make_shared<platform::Responder>([pending](platform::Answer result) { pending->finish(std::move(result)); });
   auto responder = call.responder;
   bool handled = handler_ && handler_(std::move(call));
   if (!handled) responder->resolve(platform::Answer::error(platform::not_found_text(name)));
@@ -190,8 +188,7 @@ void CommandChannel::serve(WebKitURISchemeRequest* request) {
 platform::Answer CommandChannel::framework_call(platform::FrameworkOp op, const platform::Call& call) {
   using platform::FrameworkOp;
   switch (op) {
-    case FrameworkOp::AppVersion:
-      return platform::Answer::json(Json(version_));
+    case FrameworkOp::AppVersion: return platform::Answer::json(Json(version_));
     case FrameworkOp::ClipboardWriteText: {
       auto text = platform::required_string(call, "text");
       if (!text) return platform::Answer::error(text.error().message);
@@ -237,8 +234,7 @@ Status CommandChannel::emit(const std::string& event, const Json& payload) {
   if (!shows_own_page(view_)) return {};  // a foreign page hears nothing
   for (const auto& subscription : subscriptions_.matching(event, window_label_)) {
     const std::string script = dispatch_script(subscription, payload);
-    webkit().web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
-                                        nullptr);
+    webkit().web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
   }
   return {};
 }

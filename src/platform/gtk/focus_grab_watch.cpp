@@ -52,8 +52,7 @@ GdkFilterReturn FocusGrabWatch::filter(GdkXEvent* raw, GdkEvent*, gpointer self)
   if (xevent->type == FocusIn || xevent->type == FocusOut) {
     watch->grab_change_ = grab_mode(xevent->xfocus.mode);
   } else if (xevent->type == GenericEvent && xevent->xcookie.extension == watch->xi_opcode_ &&
-             (xevent->xcookie.evtype == XI_FocusIn || xevent->xcookie.evtype == XI_FocusOut) &&
-             xevent->xcookie.data) {
+             (xevent->xcookie.evtype == XI_FocusIn || xevent->xcookie.evtype == XI_FocusOut) && xevent->xcookie.data) {
     watch->grab_change_ = xi_grab_mode(static_cast<XIFocusInEvent*>(xevent->xcookie.data)->mode);
   }
   return GDK_FILTER_CONTINUE;

@@ -137,7 +137,7 @@ struct Handlers {
 class DesktopApplication final : public Application {
  public:
   DesktopApplication(std::unique_ptr<GtkDesktop> desktop, std::unique_ptr<posix::UnixSingleInstance> instance,
-                 platform::Context context, Handlers handlers, bool automation)
+                     platform::Context context, Handlers handlers, bool automation)
       : desktop_(std::move(desktop)),
         instance_(std::move(instance)),
         context_(std::move(context)),
@@ -246,7 +246,7 @@ class GtkFrameworkBuilder final : public FrameworkBuilder {
     if (updater_key_ && options_.make_updater) updater = options_.make_updater(context, *updater_key_);
     auto desktop = std::make_unique<GtkDesktop>(*loop, context, std::move(updater));
     auto app = std::make_unique<DesktopApplication>(std::move(desktop), std::move(instance), std::move(context),
-                                                std::move(handlers_), options_.automation);
+                                                    std::move(handlers_), options_.automation);
     return Built{InstanceRole::Primary, std::move(app)};
   }
 

@@ -50,14 +50,14 @@ std::optional<TrayRect> rect_of(GtkStatusIcon* status_icon) {
       scale = gdk_monitor_get_scale_factor(monitor);
     }
   }
-  return TrayRect{area.x * scale, area.y * scale, area.width * scale, area.height * scale, Units::Physical,
-                  Units::Physical};
+  return TrayRect{area.x * scale,      area.y * scale,  area.width * scale,
+                  area.height * scale, Units::Physical, Units::Physical};
 }
 
 double scale_at(double x, double y) {
   GdkDisplay* display = gdk_display_get_default();
-  GdkMonitor* monitor = display ? gdk_display_get_monitor_at_point(display, static_cast<int>(x), static_cast<int>(y))
-                                : nullptr;
+  GdkMonitor* monitor =
+      display ? gdk_display_get_monitor_at_point(display, static_cast<int>(x), static_cast<int>(y)) : nullptr;
   return monitor ? gdk_monitor_get_scale_factor(monitor) : 1;
 }
 
@@ -136,15 +136,16 @@ Status StatusIconTray::create_menu(const std::vector<TrayMenuItem>& items) {
 }
 
 Status StatusIconTray::create_icon(TrayIconOptions icon_options) {
-  if (icons_.count(icon_options.id)) return make_error("a tray icon with the id " + icon_options.id + " exists already");
+  if (icons_.count(icon_options.id))
+    return make_error("a tray icon with the id " + icon_options.id + " exists already");
   GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
   GError* error = nullptr;
   bool decoded = gdk_pixbuf_loader_write(loader, icon_options.png.data(), icon_options.png.size(), &error) &&
                  gdk_pixbuf_loader_close(loader, &error);
   GdkPixbuf* pixbuf = decoded ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
   if (!pixbuf) {
-    std::string message = std::string("the tray icon image cannot be decoded") + (error ? ": " : "") +
-                          (error ? error->message : "");
+    std::string message =
+        std::string("the tray icon image cannot be decoded") + (error ? ": " : "") + (error ? error->message : "");
     g_clear_error(&error);
     if (!decoded) gdk_pixbuf_loader_close(loader, nullptr);
     g_object_unref(loader);
@@ -167,8 +168,9 @@ Status StatusIconTray::create_icon(TrayIconOptions icon_options) {
   std::size_t index = 0;
   for (GList* child = children; child; child = child->next, ++index) {
     auto* data = new ItemData{icon.get(), icon->menu->items[index].id};
-    g_signal_connect_data(child->data, "activate", G_CALLBACK(on_item), data,
-                          [](gpointer data, GClosure*) { delete static_cast<ItemData*>(data); }, GConnectFlags{});
+    g_signal_connect_data(
+        child->data, "activate", G_CALLBACK(on_item), data,
+        [](gpointer data, GClosure*) { delete static_cast<ItemData*>(data); }, GConnectFlags{});
   }
   g_list_free(children);
 
@@ -230,22 +232,23 @@ void StatusIconTray::after_docked(std::function<void()> then, unsigned at_most_m
       wait->fire();
       return;
     }
-    wait->embedded_handler = g_signal_connect(wait->icon, "notify::embedded",
-                                              G_CALLBACK(+[](GObject* icon, GParamSpec*, gpointer data) {
-                                                if (gtk_status_icon_is_embedded(GTK_STATUS_ICON(icon))) {
-                                                  static_cast<DockWait*>(data)->fire();
-                                                }
-                                              }),
-                                              wait);
+    wait->embedded_handler =
+        g_signal_connect(wait->icon, "notify::embedded", G_CALLBACK(+[](GObject* icon, GParamSpec*, gpointer data) {
+                           if (gtk_status_icon_is_embedded(GTK_STATUS_ICON(icon))) {
+                             static_cast<DockWait*>(data)->fire();
+                           }
+                         }),
+                         wait);
   }
-  wait->timeout = g_timeout_add(at_most_ms,
-                                +[](gpointer data) -> gboolean {
-                                  auto* wait = static_cast<DockWait*>(data);
-                                  wait->timeout = 0;
-                                  wait->fire();
-                                  return G_SOURCE_REMOVE;
-                                },
-                                wait);
+  wait->timeout = g_timeout_add(
+      at_most_ms,
+      +[](gpointer data) -> gboolean {
+        auto* wait = static_cast<DockWait*>(data);
+        wait->timeout = 0;
+        wait->fire();
+        return G_SOURCE_REMOVE;
+      },
+      wait);
 }
 
 Result<std::optional<TrayRect>> StatusIconTray::icon_rect(const std::string& id) {

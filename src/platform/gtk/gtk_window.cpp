@@ -110,9 +110,9 @@ WebKitWebContext* make_web_context(const platform::Context& context, CommandChan
   WebKitWebContext* web = webkit().web_context_new_ephemeral();
   make_secure(web, platform::kPageScheme);
   make_secure(web, platform::kChannelScheme);
-  webkit().web_context_register_uri_scheme(
-      web, std::string(platform::kPageScheme).c_str(), on_page_request, new PageScheme{context.content_security_policy, context.page_files},
-      [](gpointer data) { delete static_cast<PageScheme*>(data); });
+  webkit().web_context_register_uri_scheme(web, std::string(platform::kPageScheme).c_str(), on_page_request,
+                                           new PageScheme{context.content_security_policy, context.page_files},
+                                           [](gpointer data) { delete static_cast<PageScheme*>(data); });
   channel.register_scheme(web);
   webkit().web_context_set_automation_allowed(web, automation ? TRUE : FALSE);
   return web;
@@ -180,7 +180,8 @@ void PopoverWindow::attach_view(WebKitWebContext* context) {
     g_signal_connect(context, "automation-started",
                      G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
                        WebKitApplicationInfo* info = webkit().application_info_new();
-                       webkit().application_info_set_name(info, static_cast<PopoverWindow*>(self)->options_.product_name.c_str());
+                       webkit().application_info_set_name(
+                           info, static_cast<PopoverWindow*>(self)->options_.product_name.c_str());
                        webkit().application_info_set_version(info, 1, 0, 1);
                        webkit().automation_session_set_application_info(session, info);
                        webkit().application_info_unref(info);
@@ -302,15 +303,14 @@ gboolean PopoverWindow::on_delete(GtkWidget*, GdkEvent*, gpointer) {
   return TRUE;  // the popover is never closed; the core hides it
 }
 
-gboolean PopoverWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
-                                         WebKitPolicyDecisionType type, gpointer self) {
+gboolean PopoverWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                         gpointer self) {
   auto* popover = static_cast<PopoverWindow*>(self);
   if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
     return FALSE;
   }
-  WebKitNavigationAction* action =
-      webkit().navigation_policy_decision_get_navigation_action(
-          reinterpret_cast<WebKitNavigationPolicyDecision*>(decision));
+  WebKitNavigationAction* action = webkit().navigation_policy_decision_get_navigation_action(
+      reinterpret_cast<WebKitNavigationPolicyDecision*>(decision));
   const char* uri = webkit().uri_request_get_uri(webkit().navigation_action_get_request(action));
   if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
     // The view stays on the program's own page; a dropped file or a link

@@ -1,7 +1,7 @@
 // Our headers first: X11 defines macros such as None.
+#include "platform/gtk/hotkeys_x11.hpp"
 #include "platform/accelerator.hpp"
 #include "platform/gtk/hotkeys_backend.hpp"
-#include "platform/gtk/hotkeys_x11.hpp"
 
 #include <X11/XKBlib.h>
 #include <X11/keysym.h>
@@ -10,7 +10,6 @@
 #include <array>
 #include <cstring>
 #include <vector>
-
 
 namespace dicewick::platform::gtk {
 
@@ -25,39 +24,39 @@ struct PhysicalKey {
 };
 
 constexpr std::array kPhysicalKeys{
-    PhysicalKey{Key::A, "AC01", XK_a},       PhysicalKey{Key::B, "AB05", XK_b},
-    PhysicalKey{Key::C, "AB03", XK_c},       PhysicalKey{Key::D, "AC03", XK_d},
-    PhysicalKey{Key::E, "AD03", XK_e},       PhysicalKey{Key::F, "AC04", XK_f},
-    PhysicalKey{Key::G, "AC05", XK_g},       PhysicalKey{Key::H, "AC06", XK_h},
-    PhysicalKey{Key::I, "AD08", XK_i},       PhysicalKey{Key::J, "AC07", XK_j},
-    PhysicalKey{Key::K, "AC08", XK_k},       PhysicalKey{Key::L, "AC09", XK_l},
-    PhysicalKey{Key::M, "AB07", XK_m},       PhysicalKey{Key::N, "AB06", XK_n},
-    PhysicalKey{Key::O, "AD09", XK_o},       PhysicalKey{Key::P, "AD10", XK_p},
-    PhysicalKey{Key::Q, "AD01", XK_q},       PhysicalKey{Key::R, "AD04", XK_r},
-    PhysicalKey{Key::S, "AC02", XK_s},       PhysicalKey{Key::T, "AD05", XK_t},
-    PhysicalKey{Key::U, "AD07", XK_u},       PhysicalKey{Key::V, "AB04", XK_v},
-    PhysicalKey{Key::W, "AD02", XK_w},       PhysicalKey{Key::X, "AB02", XK_x},
-    PhysicalKey{Key::Y, "AD06", XK_y},       PhysicalKey{Key::Z, "AB01", XK_z},
-    PhysicalKey{Key::Digit1, "AE01", XK_1},  PhysicalKey{Key::Digit2, "AE02", XK_2},
-    PhysicalKey{Key::Digit3, "AE03", XK_3},  PhysicalKey{Key::Digit4, "AE04", XK_4},
-    PhysicalKey{Key::Digit5, "AE05", XK_5},  PhysicalKey{Key::Digit6, "AE06", XK_6},
-    PhysicalKey{Key::Digit7, "AE07", XK_7},  PhysicalKey{Key::Digit8, "AE08", XK_8},
-    PhysicalKey{Key::Digit9, "AE09", XK_9},  PhysicalKey{Key::Digit0, "AE10", XK_0},
-    PhysicalKey{Key::F1, "FK01", XK_F1},     PhysicalKey{Key::F2, "FK02", XK_F2},
-    PhysicalKey{Key::F3, "FK03", XK_F3},     PhysicalKey{Key::F4, "FK04", XK_F4},
-    PhysicalKey{Key::F5, "FK05", XK_F5},     PhysicalKey{Key::F6, "FK06", XK_F6},
-    PhysicalKey{Key::F7, "FK07", XK_F7},     PhysicalKey{Key::F8, "FK08", XK_F8},
-    PhysicalKey{Key::F9, "FK09", XK_F9},     PhysicalKey{Key::F10, "FK10", XK_F10},
-    PhysicalKey{Key::F11, "FK11", XK_F11},   PhysicalKey{Key::F12, "FK12", XK_F12},
-    PhysicalKey{Key::Space, "SPCE", XK_space},         PhysicalKey{Key::Enter, "RTRN", XK_Return},
-    PhysicalKey{Key::Tab, "TAB\0", XK_Tab},            PhysicalKey{Key::Backspace, "BKSP", XK_BackSpace},
-    PhysicalKey{Key::Delete, "DELE", XK_Delete},       PhysicalKey{Key::Home, "HOME", XK_Home},
-    PhysicalKey{Key::End, "END\0", XK_End},            PhysicalKey{Key::PageUp, "PGUP", XK_Prior},
-    PhysicalKey{Key::PageDown, "PGDN", XK_Next},       PhysicalKey{Key::Up, "UP\0\0", XK_Up},
-    PhysicalKey{Key::Down, "DOWN", XK_Down},           PhysicalKey{Key::Left, "LEFT", XK_Left},
-    PhysicalKey{Key::Right, "RGHT", XK_Right},         PhysicalKey{Key::Minus, "AE11", XK_minus},
-    PhysicalKey{Key::Equal, "AE12", XK_equal},         PhysicalKey{Key::Comma, "AB08", XK_comma},
-    PhysicalKey{Key::Period, "AB09", XK_period},       PhysicalKey{Key::Slash, "AB10", XK_slash},
+    PhysicalKey{Key::A, "AC01", XK_a},           PhysicalKey{Key::B, "AB05", XK_b},
+    PhysicalKey{Key::C, "AB03", XK_c},           PhysicalKey{Key::D, "AC03", XK_d},
+    PhysicalKey{Key::E, "AD03", XK_e},           PhysicalKey{Key::F, "AC04", XK_f},
+    PhysicalKey{Key::G, "AC05", XK_g},           PhysicalKey{Key::H, "AC06", XK_h},
+    PhysicalKey{Key::I, "AD08", XK_i},           PhysicalKey{Key::J, "AC07", XK_j},
+    PhysicalKey{Key::K, "AC08", XK_k},           PhysicalKey{Key::L, "AC09", XK_l},
+    PhysicalKey{Key::M, "AB07", XK_m},           PhysicalKey{Key::N, "AB06", XK_n},
+    PhysicalKey{Key::O, "AD09", XK_o},           PhysicalKey{Key::P, "AD10", XK_p},
+    PhysicalKey{Key::Q, "AD01", XK_q},           PhysicalKey{Key::R, "AD04", XK_r},
+    PhysicalKey{Key::S, "AC02", XK_s},           PhysicalKey{Key::T, "AD05", XK_t},
+    PhysicalKey{Key::U, "AD07", XK_u},           PhysicalKey{Key::V, "AB04", XK_v},
+    PhysicalKey{Key::W, "AD02", XK_w},           PhysicalKey{Key::X, "AB02", XK_x},
+    PhysicalKey{Key::Y, "AD06", XK_y},           PhysicalKey{Key::Z, "AB01", XK_z},
+    PhysicalKey{Key::Digit1, "AE01", XK_1},      PhysicalKey{Key::Digit2, "AE02", XK_2},
+    PhysicalKey{Key::Digit3, "AE03", XK_3},      PhysicalKey{Key::Digit4, "AE04", XK_4},
+    PhysicalKey{Key::Digit5, "AE05", XK_5},      PhysicalKey{Key::Digit6, "AE06", XK_6},
+    PhysicalKey{Key::Digit7, "AE07", XK_7},      PhysicalKey{Key::Digit8, "AE08", XK_8},
+    PhysicalKey{Key::Digit9, "AE09", XK_9},      PhysicalKey{Key::Digit0, "AE10", XK_0},
+    PhysicalKey{Key::F1, "FK01", XK_F1},         PhysicalKey{Key::F2, "FK02", XK_F2},
+    PhysicalKey{Key::F3, "FK03", XK_F3},         PhysicalKey{Key::F4, "FK04", XK_F4},
+    PhysicalKey{Key::F5, "FK05", XK_F5},         PhysicalKey{Key::F6, "FK06", XK_F6},
+    PhysicalKey{Key::F7, "FK07", XK_F7},         PhysicalKey{Key::F8, "FK08", XK_F8},
+    PhysicalKey{Key::F9, "FK09", XK_F9},         PhysicalKey{Key::F10, "FK10", XK_F10},
+    PhysicalKey{Key::F11, "FK11", XK_F11},       PhysicalKey{Key::F12, "FK12", XK_F12},
+    PhysicalKey{Key::Space, "SPCE", XK_space},   PhysicalKey{Key::Enter, "RTRN", XK_Return},
+    PhysicalKey{Key::Tab, "TAB\0", XK_Tab},      PhysicalKey{Key::Backspace, "BKSP", XK_BackSpace},
+    PhysicalKey{Key::Delete, "DELE", XK_Delete}, PhysicalKey{Key::Home, "HOME", XK_Home},
+    PhysicalKey{Key::End, "END\0", XK_End},      PhysicalKey{Key::PageUp, "PGUP", XK_Prior},
+    PhysicalKey{Key::PageDown, "PGDN", XK_Next}, PhysicalKey{Key::Up, "UP\0\0", XK_Up},
+    PhysicalKey{Key::Down, "DOWN", XK_Down},     PhysicalKey{Key::Left, "LEFT", XK_Left},
+    PhysicalKey{Key::Right, "RGHT", XK_Right},   PhysicalKey{Key::Minus, "AE11", XK_minus},
+    PhysicalKey{Key::Equal, "AE12", XK_equal},   PhysicalKey{Key::Comma, "AB08", XK_comma},
+    PhysicalKey{Key::Period, "AB09", XK_period}, PhysicalKey{Key::Slash, "AB10", XK_slash},
 };
 
 // XKB key names are four bytes, padded with NULs.
@@ -77,9 +76,7 @@ const PhysicalKey* physical(Key key) {
 }  // namespace
 
 X11HotKeys::X11HotKeys(GdkDisplay* display)
-    : display_(display),
-      xdisplay_(gdk_x11_display_get_xdisplay(display)),
-      root_(DefaultRootWindow(xdisplay_)) {
+    : display_(display), xdisplay_(gdk_x11_display_get_xdisplay(display)), root_(DefaultRootWindow(xdisplay_)) {
   // A held key then repeats presses without releases in between, so one
   // hold counts as one press.
   Bool supported = False;

@@ -12,15 +12,21 @@ namespace dicewick::platform::gtk {
 namespace {
 
 const SecretSchema* schema() {
-  static const SecretSchema value = {
-      "app.dicewick.desktop.Secret",
-      SECRET_SCHEMA_NONE,
-      {
-          {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
-          {"key", SECRET_SCHEMA_ATTRIBUTE_STRING},
-          {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
-      },
-      0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+  static const SecretSchema value = {"app.dicewick.desktop.Secret",
+                                     SECRET_SCHEMA_NONE,
+                                     {
+                                         {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                         {"key", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                         {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                     },
+                                     0,
+                                     nullptr,
+                                     nullptr,
+                                     nullptr,
+                                     nullptr,
+                                     nullptr,
+                                     nullptr,
+                                     nullptr};
   return &value;
 }
 
@@ -172,11 +178,11 @@ Status SecretServiceStore::set_secret(std::string_view key, std::string_view tex
   auto connection = connect(call);
   if (!connection) return store_error();
   auto wanted = attributes(service_, key);
-  std::unique_ptr<SecretValue, ValueUnref> value(secret_value_new(text.data(), static_cast<gssize>(text.size()),
-                                                                  "text/plain"));
+  std::unique_ptr<SecretValue, ValueUnref> value(
+      secret_value_new(text.data(), static_cast<gssize>(text.size()), "text/plain"));
   const std::string label = std::string(key) + "." + service_;
-  secret_service_store(connection.get(), schema(), wanted.get(), SECRET_COLLECTION_DEFAULT, label.c_str(),
-                       value.get(), call.cancellable(), BoundedCall::finished, call.self());
+  secret_service_store(connection.get(), schema(), wanted.get(), SECRET_COLLECTION_DEFAULT, label.c_str(), value.get(),
+                       call.cancellable(), BoundedCall::finished, call.self());
   auto stored = call.wait();
   if (!stored) return store_error();
   Failure failure;

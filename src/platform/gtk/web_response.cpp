@@ -6,11 +6,11 @@
 
 namespace dicewick::platform::gtk {
 
-void finish_request(WebKitURISchemeRequest* request, unsigned status, const std::string& content_type,
-                    std::string body, const HeaderList& headers) {
+void finish_request(WebKitURISchemeRequest* request, unsigned status, const std::string& content_type, std::string body,
+                    const HeaderList& headers) {
   auto* owned = new std::string(std::move(body));
-  GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
-                                             [](gpointer data) { delete static_cast<std::string*>(data); }, owned);
+  GBytes* bytes = g_bytes_new_with_free_func(
+      owned->data(), owned->size(), [](gpointer data) { delete static_cast<std::string*>(data); }, owned);
   gsize size = g_bytes_get_size(bytes);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
   g_bytes_unref(bytes);

@@ -34,7 +34,8 @@ void put_u32(std::string& out, std::uint32_t value) {
 bool get_u32(std::string_view bytes, std::size_t& pos, std::uint32_t& value) {
   if (bytes.size() - pos < 4) return false;
   value = 0;
-  for (int i = 0; i < 4; ++i) value |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[pos + i])) << (8 * i);
+  for (int i = 0; i < 4; ++i)
+    value |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[pos + i])) << (8 * i);
   pos += 4;
   return true;
 }

@@ -94,9 +94,8 @@ std::vector<std::string> apply_favorite_shortcuts(App& app, FavoriteShortcuts& s
     if (find_by_id(state.registered, id)) continue;
     const AcceleratorClass found = shortcut::classify_accelerator(accelerator);
     const bool usable = found.kind == AcceleratorClass::Kind::Valid && !main_has(main_accelerator, found.id) &&
-                        std::none_of(state.registered.begin(), state.registered.end(), [&](const Binding& b) {
-                          return shortcut::is_valid_with_id(b.second, found.id);
-                        });
+                        std::none_of(state.registered.begin(), state.registered.end(),
+                                     [&](const Binding& b) { return shortcut::is_valid_with_id(b.second, found.id); });
     if (usable && shortcut::register_accelerator(app, accelerator, id) == shortcut::RegisterOutcome::Registered) {
       state.registered.emplace_back(id, accelerator);
     } else {

@@ -13,7 +13,7 @@ enum class RollSource { Link, Shortcut };
 struct PendingRoll {
   enum class Kind { Favorite, Roll, NotUnderstood };
   Kind kind = Kind::NotUnderstood;
-  std::string id;          // favorite
+  std::string id;  // favorite
   RollSource source = RollSource::Link;
   std::string expression;  // roll
 };

@@ -36,9 +36,7 @@ void on_release(App& app, const platform::TrayEvent& event) {
   const Rect icon = physical_rect(event.rect, scale_at_pointer(monitors, event.x, event.y));
   auto listed = monitors.list();
   const std::vector<platform::Monitor> none;
-  const Rect anchor = usable_anchor(icon, listed ? listed.value() : none)
-                          ? icon
-                          : Rect{event.x - 1, event.y - 1, 2, 2};
+  const Rect anchor = usable_anchor(icon, listed ? listed.value() : none) ? icon : Rect{event.x - 1, event.y - 1, 2, 2};
 
   auto& state = app.states.get<PopoverState>();
   TrayPress press = TrayPress::None;

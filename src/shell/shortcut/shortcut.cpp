@@ -17,8 +17,8 @@ namespace dicewick::shell::shortcut {
 namespace {
 
 constexpr std::array<std::string_view, 15> kReserved{
-    "Control+C", "Control+V", "Control+X",          "Control+Z", "Control+Y", "Control+A", "Control+S", "Alt+F4",
-    "Alt+Tab",   "Control+Alt+Delete", "Super+L", "Super+D",   "Super+E",   "Super+R",   "Super+Tab",
+    "Control+C", "Control+V",          "Control+X", "Control+Z", "Control+Y", "Control+A", "Control+S", "Alt+F4",
+    "Alt+Tab",   "Control+Alt+Delete", "Super+L",   "Super+D",   "Super+E",   "Super+R",   "Super+Tab",
 };
 
 std::optional<platform::HotKeyId> parse_id(std::string_view text) {
@@ -32,7 +32,9 @@ std::optional<platform::HotKeyId> parse_id(std::string_view text) {
 AcceleratorClass classify_accelerator(std::string_view text) {
   auto combination = platform::accelerator::parse_accelerator(text::trim_unicode_white_space(text));
   if (!combination) return {};
-  if ((combination->modifiers & (platform::accelerator::kControl | platform::accelerator::kAlt | platform::accelerator::kSuper)) == 0) return {};
+  if ((combination->modifiers &
+       (platform::accelerator::kControl | platform::accelerator::kAlt | platform::accelerator::kSuper)) == 0)
+    return {};
   const platform::HotKeyId id = platform::accelerator::hotkey_id(*combination);
   for (std::string_view reserved : kReserved) {
     if (parse_id(reserved) == id) return {AcceleratorClass::Kind::Reserved, 0};
@@ -143,7 +145,8 @@ void on_shortcut_pressed(App& app, const std::optional<std::string>& favorite_id
   if (state != platform::KeyState::Pressed) return;
   if (favorite_id) {
     pending::queue_pending_roll(
-        app, pending::PendingRoll{pending::PendingRoll::Kind::Favorite, *favorite_id, pending::RollSource::Shortcut, {}});
+        app,
+        pending::PendingRoll{pending::PendingRoll::Kind::Favorite, *favorite_id, pending::RollSource::Shortcut, {}});
     return;
   }
   auto window = app.popover();

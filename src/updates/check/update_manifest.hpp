@@ -21,7 +21,7 @@ inline constexpr std::string_view kPlatformKey = "linux-x86_64";
 // manifest (a repeated key included), or a newer entry whose package is
 // not at an https address, is an error. The update's public key is left empty.
 Result<std::optional<platform::AvailableUpdate>> read_update_manifest(std::string_view bytes,
-                                                                     std::string_view running_version,
-                                                                     std::string_view platform = kPlatformKey);
+                                                                      std::string_view running_version,
+                                                                      std::string_view platform = kPlatformKey);
 
 }  // namespace dicewick::updates

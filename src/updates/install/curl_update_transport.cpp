@@ -75,20 +75,20 @@ Status CurlUpdateTransport::transfer(const std::string& url, const TransferLimit
     bool checked = false;
   } guarded{&transfer, curl};
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &guarded);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION,
-                   +[](char* data, std::size_t size, std::size_t count, void* user) -> std::size_t {
-                     auto& guard = *static_cast<Guarded*>(user);
-                     if (!guard.checked) {
-                       long status = 0;
-                       curl_easy_getinfo(guard.curl, CURLINFO_RESPONSE_CODE, &status);
-                       if (status < 200 || status > 299) {
-                         guard.transfer->failure = make_error(status_failure_text(status));
-                         return 0;
-                       }
-                       guard.checked = true;
-                     }
-                     return on_body(data, size, count, guard.transfer);
-                   });
+  curl_easy_setopt(
+      curl, CURLOPT_WRITEFUNCTION, +[](char* data, std::size_t size, std::size_t count, void* user) -> std::size_t {
+        auto& guard = *static_cast<Guarded*>(user);
+        if (!guard.checked) {
+          long status = 0;
+          curl_easy_getinfo(guard.curl, CURLINFO_RESPONSE_CODE, &status);
+          if (status < 200 || status > 299) {
+            guard.transfer->failure = make_error(status_failure_text(status));
+            return 0;
+          }
+          guard.checked = true;
+        }
+        return on_body(data, size, count, guard.transfer);
+      });
 
   const CURLcode code = stop_.perform(curl);
   if (code == CURLE_ABORTED_BY_CALLBACK && stop_.stopped()) return make_error(kTransferStopped);

@@ -103,7 +103,8 @@ ReplacementFile::~ReplacementFile() {
 }
 
 Status ReplacementFile::append(std::string_view bytes) {
-  if (auto written = write_all(fd_, bytes); !written) return make_error("cannot write the download: " + written.error().message);
+  if (auto written = write_all(fd_, bytes); !written)
+    return make_error("cannot write the download: " + written.error().message);
   return {};
 }
 

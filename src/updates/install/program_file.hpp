@@ -33,7 +33,8 @@ class ReplacementFile {
   const std::string& path() const { return path_; }
 
  private:
-  ReplacementFile(std::string target, std::string path, int fd) : target_(std::move(target)), path_(std::move(path)), fd_(fd) {}
+  ReplacementFile(std::string target, std::string path, int fd)
+      : target_(std::move(target)), path_(std::move(path)), fd_(fd) {}
   std::string target_;
   std::string path_;
   int fd_ = -1;

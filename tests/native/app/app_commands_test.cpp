@@ -10,7 +10,6 @@
 namespace dicewick::app {
 namespace {
 
-
 TEST(AppInfo, AnswersTheBuildInItsKeyOrder) {
   const std::pair<AppInfo, std::string> cases[] = {
       {{"1.0.1", kDistribution, BuildEnvironment::Production, false, true},

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "support/commands_fixture.hpp"
 #include "platform/channel_request.hpp"
+#include "support/commands_fixture.hpp"
 
 namespace {
 
@@ -57,7 +57,8 @@ TEST_F(ChannelCalls, HostileBodiesAreRefusedAndStoreNothing) {
   };
   for (const auto& c : cases) {
     const Answer answer = page_call(c.command, c.body);
-    EXPECT_TRUE(dicewick::testing::is_error(answer, c.error)) << c.command << ": " << dicewick::testing::describe(answer);
+    EXPECT_TRUE(dicewick::testing::is_error(answer, c.error))
+        << c.command << ": " << dicewick::testing::describe(answer);
   }
   EXPECT_EQ(snapshot(), before);
   // Still serving: a good call right after is stored.

@@ -50,9 +50,10 @@ class GetDiagnostics : public ::testing::Test {
 TEST_F(GetDiagnostics, BeforeAnyPlacementOnlyTheRequestedSizeIsKnown) {
   const auto answer = run();
   EXPECT_EQ(answer.kind, platform::Answer::Kind::Json);
-  EXPECT_EQ(answer.body, R"({"platform":"linux","appVersion":")" + kVersion +
-                             R"(","tray":null,"monitor":null,"workArea":null,"scale":null,"requested":[414.0,480.0],)"
-                             R"("placement":null,"monitors":[],"shortcut":{"kind":"invalid","accelerator":""},"lastLink":null})");
+  EXPECT_EQ(answer.body,
+            R"({"platform":"linux","appVersion":")" + kVersion +
+                R"(","tray":null,"monitor":null,"workArea":null,"scale":null,"requested":[414.0,480.0],)"
+                R"("placement":null,"monitors":[],"shortcut":{"kind":"invalid","accelerator":""},"lastLink":null})");
 }
 
 TEST_F(GetDiagnostics, AfterAPlacementAndAFailedLink) {

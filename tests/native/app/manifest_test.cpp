@@ -9,7 +9,6 @@ namespace {
 
 std::span<const platform::PageFile> page_files() { return make_context().page_files; }
 
-
 TEST(Manifest, SecurityPolicyListsItsDirectivesInOrder) {
   EXPECT_EQ(content_security_policy(),
             "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data:; "
@@ -50,8 +49,8 @@ TEST(Manifest, TrayIconIsA64PixelPng) {
     return (std::uint32_t(std::uint8_t(png[at])) << 24) | (std::uint32_t(std::uint8_t(png[at + 1])) << 16) |
            (std::uint32_t(std::uint8_t(png[at + 2])) << 8) | std::uint32_t(std::uint8_t(png[at + 3]));
   };
-  EXPECT_EQ(be32(16), 64u);  // IHDR width
-  EXPECT_EQ(be32(20), 64u);  // IHDR height
+  EXPECT_EQ(be32(16), 64u);             // IHDR width
+  EXPECT_EQ(be32(20), 64u);             // IHDR height
   EXPECT_EQ(std::uint8_t(png[25]), 6);  // RGBA
 }
 

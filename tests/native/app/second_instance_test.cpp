@@ -40,8 +40,7 @@ TEST_F(SecondStart, UnrelatedWordsAreARequestWithTheirError) {
 // A second start longer than a hand-over carries sends what fits: still a
 // request, a too long one, which the page hears as not understood.
 TEST_F(SecondStart, ACommandLineCutAtTheHandOverLimitIsTooLong) {
-  const auto fitted =
-      platform::posix::fit_request({{"/usr/bin/dicewick", "roll", std::string(70'000, '1')}, "/home"});
+  const auto fitted = platform::posix::fit_request({{"/usr/bin/dicewick", "roll", std::string(70'000, '1')}, "/home"});
   app::on_second_instance(app, fitted.args, "/home");
   ASSERT_TRUE(links().last_error.has_value());
   EXPECT_EQ(links().last_error->first, LinkError::TooLong);
@@ -55,7 +54,8 @@ TEST_F(SecondStart, ForwardedBytesAreReadAsRepairedText) {
 }
 
 TEST_F(SecondStart, NoRequestShowsThePopoverAndLeavesItVisible) {
-  for (const auto& args : {std::vector<std::string>{"/usr/bin/dicewick"}, std::vector<std::string>{"/usr/bin/dicewick", "-psn_0_1"}}) {
+  for (const auto& args :
+       {std::vector<std::string>{"/usr/bin/dicewick"}, std::vector<std::string>{"/usr/bin/dicewick", "-psn_0_1"}}) {
     app::on_second_instance(app, args, "/home");
     EXPECT_TRUE(desktop.popover().visible);
     EXPECT_EQ(take(), "null");

@@ -2,19 +2,19 @@
 
 #include "links/links_state.hpp"
 #include "persist/favorites_file.hpp"
-#include "support/commands_fixture.hpp"
 #include "persist/settings_file.hpp"
 #include "shell/favorite_shortcuts/state.hpp"
 #include "shell/shortcut/state.hpp"
+#include "support/commands_fixture.hpp"
 
 namespace {
 
 using namespace dicewick::persist;
+using dicewick::Json;
+using dicewick::testing::CommandsFixture;
 using dicewick::testing::describe;
 using dicewick::testing::is_error;
 using dicewick::testing::is_null;
-using dicewick::testing::CommandsFixture;
-using dicewick::Json;
 namespace fs = std::filesystem;
 
 Settings full_settings() {
@@ -63,12 +63,15 @@ TEST_F(SettingsCommands, EachCommandChangesOnlyItsOwnMembers) {
       {"save_shortcut", {{"shortcut", "Ctrl+Alt+9"}}, {{"shortcut", "Ctrl+Alt+9"}}},
       {"save_shortcut", {{"shortcut", ""}}, {{"shortcut", ""}}},
       {"save_three_d", {{"enabled", true}}, {{"threeD", true}}},
-      {"save_sounds", {{"dice", true}, {"naturalTwenty", true}, {"naturalOne", false}},
+      {"save_sounds",
+       {{"dice", true}, {"naturalTwenty", true}, {"naturalOne", false}},
        {{"diceSounds", true}, {"naturalTwentySound", true}, {"naturalOneSound", false}}},
-      {"save_appearance", {{"diceColor", "#d67a3e"}, {"trayColor", "#402f26"}},
+      {"save_appearance",
+       {{"diceColor", "#d67a3e"}, {"trayColor", "#402f26"}},
        {{"diceColor", "#d67a3e"}, {"trayColor", "#402f26"}}},
       {"save_allow_links", {{"allowed", false}}, {{"allowLinks", false}}},
-      {"save_last_custom", {{"roll", {{"name", "Sneak"}, {"expression", " 3d6 "}, {"mode", "disadvantage"}}}},
+      {"save_last_custom",
+       {{"roll", {{"name", "Sneak"}, {"expression", " 3d6 "}, {"mode", "disadvantage"}}}},
        {{"lastCustom", {{"name", "Sneak"}, {"expression", " 3d6 "}, {"mode", "disadvantage"}}}}},
   };
   for (const auto& c : cases) {
@@ -156,10 +159,18 @@ TEST_F(SettingsCommands, LastCustomLimitsCountCodePoints) {
     const char* refusal;  // nullptr: stored as given
   };
   const std::vector<Case> cases = {
-      {"36-character name", {{"name", std::string(34, 'n') + e_acute + e_acute}, {"expression", "1d20"}, {"mode", "normal"}}, nullptr},
-      {"37-character name", {{"name", std::string(35, 'n') + e_acute + e_acute}, {"expression", "1d20"}, {"mode", "normal"}}, "not a custom roll"},
-      {"120 characters with spaces around", {{"name", ""}, {"expression", "  " + std::string(120, '7') + " "}, {"mode", "normal"}}, nullptr},
-      {"121 characters", {{"name", ""}, {"expression", std::string(121, '7')}, {"mode", "normal"}}, "not a custom roll"},
+      {"36-character name",
+       {{"name", std::string(34, 'n') + e_acute + e_acute}, {"expression", "1d20"}, {"mode", "normal"}},
+       nullptr},
+      {"37-character name",
+       {{"name", std::string(35, 'n') + e_acute + e_acute}, {"expression", "1d20"}, {"mode", "normal"}},
+       "not a custom roll"},
+      {"120 characters with spaces around",
+       {{"name", ""}, {"expression", "  " + std::string(120, '7') + " "}, {"mode", "normal"}},
+       nullptr},
+      {"121 characters",
+       {{"name", ""}, {"expression", std::string(121, '7')}, {"mode", "normal"}},
+       "not a custom roll"},
       {"only spaces", {{"name", "x"}, {"expression", "   "}, {"mode", "normal"}}, "not a custom roll"},
       {"array form", Json::array({"", "2d6", "advantage"}), nullptr},
   };

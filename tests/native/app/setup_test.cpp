@@ -83,12 +83,11 @@ TEST_F(SetupTest, OnlyMenuIconAndEarlyShowFailuresStopStartUp) {
   const FailureCase cases[] = {
       {"menu fails", [](FakeDesktop& d) { d.fake_tray().menu_failure = "no menu"; }, false, "no menu", false},
       {"icon fails", [](FakeDesktop& d) { d.fake_tray().icon_failure = "no tray"; }, false, "no tray", false},
-      {"perf show fails", [](FakeDesktop& d) { d.popover().fail(WindowOp::Show, "cannot show"); }, true,
-       "cannot show", true},
-      {"perf show missing window", [](FakeDesktop& d) { d.remove_window("popover"); }, true, "window not found",
+      {"perf show fails", [](FakeDesktop& d) { d.popover().fail(WindowOp::Show, "cannot show"); }, true, "cannot show",
        true},
-      {"show failure without perf mode", [](FakeDesktop& d) { d.popover().fail(WindowOp::Show, "cannot show"); },
-       false, nullptr, true},
+      {"perf show missing window", [](FakeDesktop& d) { d.remove_window("popover"); }, true, "window not found", true},
+      {"show failure without perf mode", [](FakeDesktop& d) { d.popover().fail(WindowOp::Show, "cannot show"); }, false,
+       nullptr, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

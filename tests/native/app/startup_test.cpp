@@ -25,9 +25,9 @@
 #include "shell/popover/state.hpp"
 #include "shell/shortcut/state.hpp"
 #include "support/env_var.hpp"
+#include "support/temp_folder.hpp"
 #include "updates/fake/fake_updater.hpp"
 #include "updates/updater_config.hpp"
-#include "support/temp_folder.hpp"
 
 namespace dicewick::app {
 namespace {
@@ -76,8 +76,7 @@ TEST_F(StartupTest, ServicesAndHandlersInOrderUpdaterOnlyInProduction) {
   };
   const Case cases[] = {
       {BuildEnvironment::Production,
-       {"single-instance", "global-shortcut", "clipboard", "opener", "updater", "window-events", "commands",
-        "setup"}},
+       {"single-instance", "global-shortcut", "clipboard", "opener", "updater", "window-events", "commands", "setup"}},
       {BuildEnvironment::Sandbox,
        {"single-instance", "global-shortcut", "clipboard", "opener", "window-events", "commands", "setup"}},
   };
@@ -118,16 +117,15 @@ TEST_F(StartupTest, EveryStateIsThereWithItsInitialValueForTheFirstCommand) {
       if (unlocked) lock.mutex.unlock();
       initial_values = !popover.anchor && !popover.hidden_at && !popover.shown_at && !popover.placement &&
                        popover.requested_width == 414.0 && popover.requested_height == 480.0 &&
-                       popover.press == shell::popover::TrayPress::None && !picker.record &&
-                       picker.generation == 0 &&
+                       popover.press == shell::popover::TrayPress::None && !picker.record && picker.generation == 0 &&
                        // the setup step has registered the default main shortcut by now
                        shortcut.kind == shell::shortcut::ShortcutKind::Registered &&
                        shortcut.requested == "Alt+Shift+D" && shortcut.registered == "Alt+Shift+D" &&
-                       favorites.registered.empty() &&
-                       !pending.slot && links.favorites.size() == 3 /* the first-run favourites */ && !links.last_roll_link_at &&
-                       !links.last_open_at && !links.queued && !links.last_error && links.allow_links &&
-                       unlocked && recovered.files.empty() && !sharing.on && !sharing.stopped &&
-                       sharing.generation == 0 && sharing.name.empty() && sharing.queue.empty();
+                       favorites.registered.empty() && !pending.slot &&
+                       links.favorites.size() == 3 /* the first-run favourites */ && !links.last_roll_link_at &&
+                       !links.last_open_at && !links.queued && !links.last_error && links.allow_links && unlocked &&
+                       recovered.files.empty() && !sharing.on && !sharing.stopped && sharing.generation == 0 &&
+                       sharing.name.empty() && sharing.queue.empty();
       channel::respond(call, platform::Answer::null());
     });
     return table;
@@ -165,8 +163,8 @@ TEST_F(StartupTest, ExitCodesAndNoStoredFileAfterAFailedStart) {
        },
        0, "", true, true},
       {"updater configuration does not read",
-       [](StartupOptions& o, FakeFrameworkBuilder&) { o.updater_config_text = R"({"endpoint":"https://a/"})"; },
-       1, "the compiled updater configuration is valid: ", false, false},
+       [](StartupOptions& o, FakeFrameworkBuilder&) { o.updater_config_text = R"({"endpoint":"https://a/"})"; }, 1,
+       "the compiled updater configuration is valid: ", false, false},
       {"context thread cannot start",
        [](StartupOptions& o, FakeFrameworkBuilder&) {
          o.run_on_context_thread = [](const std::function<void()>&) { return false; };
@@ -181,11 +179,11 @@ TEST_F(StartupTest, ExitCodesAndNoStoredFileAfterAFailedStart) {
        [](StartupOptions&, FakeFrameworkBuilder& b) { b.build_failure = "cannot open the display"; }, 1,
        "cannot open the display", true, false},
       {"tray menu fails",
-       [](StartupOptions&, FakeFrameworkBuilder& b) { b.desktop.fake_tray().menu_failure = "no menu"; }, 1, "",
-       true, true},
+       [](StartupOptions&, FakeFrameworkBuilder& b) { b.desktop.fake_tray().menu_failure = "no menu"; }, 1, "", true,
+       true},
       {"tray icon fails",
-       [](StartupOptions&, FakeFrameworkBuilder& b) { b.desktop.fake_tray().icon_failure = "no tray"; }, 1, "",
-       true, true},
+       [](StartupOptions&, FakeFrameworkBuilder& b) { b.desktop.fake_tray().icon_failure = "no tray"; }, 1, "", true,
+       true},
       {"early show fails in performance mode",
        [](StartupOptions& o, FakeFrameworkBuilder& b) {
          o.perf_enabled = [] { return true; };
@@ -224,8 +222,8 @@ TEST_F(StartupTest, QuitEndsTheLoopWithTheExitEventLast) {
   FakeFrameworkBuilder builder;
   builder.during_run = [](FakeApplication& app) { app.fake_desktop().fake_tray().click_menu("quit"); };
   EXPECT_EQ(run_startup(builder, options()), 0);
-  EXPECT_EQ(builder.run_events, (std::vector<platform::RunEvent>{platform::RunEvent::ExitRequested,
-                                                                 platform::RunEvent::Exit}));
+  EXPECT_EQ(builder.run_events,
+            (std::vector<platform::RunEvent>{platform::RunEvent::ExitRequested, platform::RunEvent::Exit}));
   EXPECT_EQ(builder.desktop.fake_loop().exit_requests(), 1);
 }
 

@@ -18,12 +18,12 @@ namespace {
 
 using platform::Answer;
 using platform::Call;
-using platform::Responder;
-using platform::fake::FakeDesktop;
 using platform::optional_string;
 using platform::required_bool;
 using platform::required_number;
 using platform::required_string;
+using platform::Responder;
+using platform::fake::FakeDesktop;
 
 struct Probe {
   std::optional<Answer> answer;

@@ -71,7 +71,7 @@ class Generator {
       static const int kSizes[] = {1, 2, 3, 4, 5, 6, 7, 8, 10, 12, 20, 50, 99, 100, 101, 1000};
       out += std::to_string(kSizes[pick(0, 15)]);
     } else if (kind <= 92) {
-      static const char* kEdges[] = {"100000000", "100000001", "99999999", "18446744073709551615",
+      static const char* kEdges[] = {"100000000",        "100000001",       "99999999", "18446744073709551615",
                                      "9007199254740993", "9007199254740992"};
       out += kEdges[pick(0, 5)];
     } else {
@@ -102,7 +102,8 @@ class Generator {
     if (operation == 1) text.insert(at, 1, noise);
     if (operation == 2 && !text.empty()) text.erase(at, 1);
     if (operation == 3 && !text.empty()) text[at] = noise;
-    if (operation == 4) text.append(static_cast<std::size_t>(pick(100, 125)) - std::min<std::size_t>(text.size(), 100), '1');
+    if (operation == 4)
+      text.append(static_cast<std::size_t>(pick(100, 125)) - std::min<std::size_t>(text.size(), 100), '1');
   }
 
   std::mt19937 random_;
@@ -159,7 +160,8 @@ TEST(ExpressionDifferential, NativeCheckAgreesWithThePageEngine) {
     const Json native = native_verdict(texts[index]);
     accepted += native["code"] == "ok";
     if (page != native && ++disagreements <= 10) {
-      ADD_FAILURE() << "text " << Json(texts[index]).dump() << "\n page:   " << page.dump() << "\n native: " << native.dump();
+      ADD_FAILURE() << "text " << Json(texts[index]).dump() << "\n page:   " << page.dump()
+                    << "\n native: " << native.dump();
     }
     ++index;
   }

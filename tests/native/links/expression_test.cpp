@@ -86,10 +86,8 @@ TEST(ExpressionCheck, TermsInWrittenOrder) {
   const ParsedExpression parsed = parse_dice_expression("2 D6 + 3 - d20kh1 -0 - 4d6DL1");
   ASSERT_TRUE(parsed.ok());
   const std::vector<ExpressionTerm> expected{
-      DiceTerm{false, 2, 6, KeepDrop::None, 0},
-      NumberTerm{3},
-      DiceTerm{true, 1, 20, KeepDrop::KeepHighest, 1},
-      NumberTerm{0},
+      DiceTerm{false, 2, 6, KeepDrop::None, 0},        NumberTerm{3},
+      DiceTerm{true, 1, 20, KeepDrop::KeepHighest, 1}, NumberTerm{0},
       DiceTerm{true, 4, 6, KeepDrop::DropLowest, 1},
   };
   EXPECT_EQ(parsed.terms, expected);

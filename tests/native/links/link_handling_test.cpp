@@ -64,15 +64,18 @@ TEST_F(LinkHandling, ThrottlesAndTheLinksSwitch) {
   const Scenario scenarios[] = {
       {"rolls 200 ms apart", true, {{0ms, roll("1d20"), "pending"}, {200ms, roll("1d6"), "ignored"}}},
       {"rolls 300 ms apart", true, {{0ms, roll("1d20"), "pending"}, {300ms, roll("1d6"), "pending"}}},
-      {"rolls 300 ms less 1 ns apart", true,
+      {"rolls 300 ms less 1 ns apart",
+       true,
        {{0ms, roll("1d20"), "pending"}, {300ms - 1ns, invalid(LinkError::Missing), "ignored"}}},
-      {"an ignored roll does not restart the wait", true,
+      {"an ignored roll does not restart the wait",
+       true,
        {{0ms, roll("1d20"), "pending"}, {200ms, roll("1d6"), "ignored"}, {100ms, favorite("x"), "pending"}}},
       {"open 500 ms after a roll", true, {{0ms, roll("1d20"), "pending"}, {500ms, open(), "ignored"}}},
       {"open 1 s after a roll", true, {{0ms, roll("1d20"), "pending"}, {1s, open(), "open"}}},
       {"roll right after an open", true, {{0ms, open(), "open"}, {0ms, roll("1d20"), "pending"}}},
       {"opens 1 s apart", true, {{0ms, open(), "open"}, {999ms, open(), "ignored"}, {1ms, open(), "open"}}},
-      {"links off: every request only opens", false,
+      {"links off: every request only opens",
+       false,
        {{0ms, roll("1d20"), "open"},
         {500ms, invalid(LinkError::BadEncoding), "ignored"},
         {500ms, favorite("Axe"), "open"},
@@ -130,13 +133,10 @@ TEST_F(LinkHandling, FavouriteNamesMatchUnderFullLowerCasing) {
   };
   const Case cases[] = {
       {"LONGSWORD", "a"},  // the first stored name wins
-      {"longsword", "a"},
-      {"ÉPÉE", "c"},
-      {"épée", "c"},
-      {"Bow", std::nullopt},  // stored with a trailing space: never matched
-      {"i\xCC\x87nce", "e"},  // U+0130 lower-cases to i + U+0307
-      {"ince", std::nullopt},
-      {"Long sword", std::nullopt},
+      {"longsword", "a"},     {"ÉPÉE", "c"},
+      {"épée", "c"},          {"Bow", std::nullopt},  // stored with a trailing space: never matched
+      {"i\xCC\x87nce", "e"},                          // U+0130 lower-cases to i + U+0307
+      {"ince", std::nullopt}, {"Long sword", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(find_favorite_id(links(), c.requested), c.id) << c.requested;
 }

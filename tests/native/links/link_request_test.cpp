@@ -64,7 +64,7 @@ TEST(LinkGrammar, RequestsAndErrorCodes) {
       {{"favorite", repeat(die, 120)}, "favorite [" + repeat(die, 120) + "]"},
       {{"favorite", repeat(die, 121)}, "too_long"},
       {{"roll", repeat(die, 60)}, "not_an_expression"},  // 120 units
-      {{"roll", repeat(die, 60) + "1"}, "too_long"},      // 121 units
+      {{"roll", repeat(die, 60) + "1"}, "too_long"},     // 121 units
       {{"roll", repeat(e_acute, 120)}, "not_an_expression"},
       {{"roll", repeat(e_acute, 121)}, "too_long"},
       {{"roll", std::string(121, '1')}, "too_long"},
@@ -108,8 +108,8 @@ TEST(LinkGrammar, RequestsAndErrorCodes) {
       {{"dicewick://roll/%G1"}, "bad_encoding"},
       {{"dicewick://roll/1d20%"}, "bad_encoding"},
       {{"dicewick://roll/%C3"}, "bad_encoding"},
-      {{"dicewick://roll/%C0%AF"}, "bad_encoding"},     // overlong "/"
-      {{"dicewick://roll/%ED%A0%80"}, "bad_encoding"},  // a UTF-16 surrogate
+      {{"dicewick://roll/%C0%AF"}, "bad_encoding"},        // overlong "/"
+      {{"dicewick://roll/%ED%A0%80"}, "bad_encoding"},     // a UTF-16 surrogate
       {{"dicewick://roll/%F4%90%80%80"}, "bad_encoding"},  // above U+10FFFF
       {{"dicewick://roll/1d20%0A"}, "control_character"},
       {{"dicewick://roll/1d20%09"}, "control_character"},
@@ -145,8 +145,8 @@ TEST(LinkGrammar, JoinRestArgs) {
 }
 
 TEST(LinkGrammar, ErrorCodesKeepTheirOrder) {
-  const char* names[] = {"too_long",       "not_dicewick", "unknown_action", "bad_character",
-                         "forbidden_part", "extra_segments", "missing",      "bad_encoding",
+  const char* names[] = {"too_long",          "not_dicewick",      "unknown_action",   "bad_character",
+                         "forbidden_part",    "extra_segments",    "missing",          "bad_encoding",
                          "control_character", "not_an_expression", "unknown_favorite", "unknown_arguments"};
   for (int i = 0; i < 12; ++i) EXPECT_STREQ(link_error_name(static_cast<LinkError>(i)), names[i]);
 }

@@ -8,7 +8,8 @@ using dicewick::perf::report_is_valid;
 
 namespace {
 
-std::string sample(const std::string& expression, const std::string& rest = R"("runs":200,"p50":1.5,"p95":2.5,"max":3.0)") {
+std::string sample(const std::string& expression,
+                   const std::string& rest = R"("runs":200,"p50":1.5,"p95":2.5,"max":3.0)") {
   return R"({"expression":")" + expression + R"(",)" + rest + "}";
 }
 
@@ -27,9 +28,12 @@ TEST(PerfReport, AcceptsAndRefuses) {
       {"documented form", kGood, true},
       {"white space around", "  " + kGood + " ", true},
       {"array form of a sample", report(R"(["1d20",200,1,2,3])", sample("100d6")), true},
-      {"keys in another order", report(R"({"max":3,"p95":2,"p50":1,"runs":5,"expression":"1d20"})", sample("100d6")), true},
-      {"p95 below p50 is not compared", report(sample("1d20", R"("runs":1,"p50":9,"p95":1,"max":0)"), sample("100d6")), true},
-      {"negative zero counts as zero", report(sample("1d20", R"("runs":1,"p50":-0.0,"p95":0,"max":0)"), sample("100d6")), true},
+      {"keys in another order", report(R"({"max":3,"p95":2,"p50":1,"runs":5,"expression":"1d20"})", sample("100d6")),
+       true},
+      {"p95 below p50 is not compared", report(sample("1d20", R"("runs":1,"p50":9,"p95":1,"max":0)"), sample("100d6")),
+       true},
+      {"negative zero counts as zero",
+       report(sample("1d20", R"("runs":1,"p50":-0.0,"p95":0,"max":0)"), sample("100d6")), true},
       {"failure report", "failed: x", true},
       {"failure prefix alone", "failed: ", false},
       {"wrong order", report(sample("100d6"), sample("1d20")), false},
@@ -37,7 +41,8 @@ TEST(PerfReport, AcceptsAndRefuses) {
       {"three samples", "[" + sample("1d20") + "," + sample("100d6") + "," + sample("100d6") + "]", false},
       {"runs zero", report(sample("1d20", R"("runs":0,"p50":1,"p95":2,"max":3)"), sample("100d6")), false},
       {"runs as a float", report(sample("1d20", R"("runs":200.0,"p50":1,"p95":2,"max":3)"), sample("100d6")), false},
-      {"runs above 32 bits", report(sample("1d20", R"("runs":4294967296,"p50":1,"p95":2,"max":3)"), sample("100d6")), false},
+      {"runs above 32 bits", report(sample("1d20", R"("runs":4294967296,"p50":1,"p95":2,"max":3)"), sample("100d6")),
+       false},
       {"negative time", report(sample("1d20", R"("runs":1,"p50":-1,"p95":2,"max":3)"), sample("100d6")), false},
       {"time out of range", report(sample("1d20", R"("runs":1,"p50":1e400,"p95":2,"max":3)"), sample("100d6")), false},
       {"extra key", report(sample("1d20", R"("runs":1,"p50":1,"p95":2,"max":3,"note":1)"), sample("100d6")), false},
@@ -47,7 +52,10 @@ TEST(PerfReport, AcceptsAndRefuses) {
       {"byte-order mark", "\xEF\xBB\xBF" + kGood, false},
       {"tab inside", "failed: a\tb", false},
       {"line feed around the JSON", kGood + "\n", false},
-      {"C1 control", "failed: a\xC2\x85" "b", false},
+      {"C1 control",
+       "failed: a\xC2\x85"
+       "b",
+       false},
       {"not JSON", "[", false},
   };
   for (const auto& c : cases) EXPECT_EQ(report_is_valid(c.text), c.valid) << c.name;
@@ -95,7 +103,8 @@ TEST(PerfReportCommand, FirstReportPrintsAndEndsLaterOnesOnlyAnswer) {
   dicewick::perf::handle_perf_report(kGood, r.effects(true));
   dicewick::perf::handle_perf_report("failed: again", r.effects(true));
   dicewick::perf::handle_perf_report("nonsense", r.effects(true));
-  EXPECT_EQ(r.answers, (std::vector<std::string>{"null", "null", std::string("error: ") + dicewick::perf::kReportRefused}));
+  EXPECT_EQ(r.answers,
+            (std::vector<std::string>{"null", "null", std::string("error: ") + dicewick::perf::kReportRefused}));
   EXPECT_EQ(r.lines, std::vector<std::string>{kGood});
   EXPECT_EQ(r.ends, 1);
 }

@@ -92,8 +92,8 @@ TEST_F(CrashSafety, KilledSavesLeaveOldOrNewContent) {
     if (now != current) ++replaced;
     current = now;
   }
-  std::printf("crash safety: %d kills, %d with a save in progress, %d left the new settings.json\n", kills,
-              mid_write, replaced);
+  std::printf("crash safety: %d kills, %d with a save in progress, %d left the new settings.json\n", kills, mid_write,
+              replaced);
   RecordProperty("kills", kills);
   RecordProperty("mid_write", mid_write);
   EXPECT_GE(kills, 100);

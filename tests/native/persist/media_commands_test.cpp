@@ -4,12 +4,12 @@
 
 namespace {
 
+using dicewick::Json;
+using dicewick::platform::Answer;
+using dicewick::testing::CommandsFixture;
 using dicewick::testing::describe;
 using dicewick::testing::is_error;
 using dicewick::testing::is_null;
-using dicewick::testing::CommandsFixture;
-using dicewick::Json;
-using dicewick::platform::Answer;
 namespace fs = std::filesystem;
 
 const std::string kJpeg = "\xFF\xD8\xFF";
@@ -162,9 +162,12 @@ TEST_F(MediaCommands, CheckOrderDecidesTheText) {
   cases.push_back({"sound without slot, JSON body", json_body("save_sound", {}), "No such sound."});
   cases.push_back({"sound natural-2", raw("save_sound", "x", {{"slot", "natural-2"}}), "No such sound."});
   cases.push_back({"sound slot with a path", raw("save_sound", "x", {{"slot", "../natural-20"}}), "No such sound."});
-  cases.push_back({"sound slot with a control byte", raw("save_sound", "x", {{"slot", "natural-20\n"}}), "No such sound."});
-  cases.push_back({"sound, JSON body", json_body("save_sound", {{"slot", "natural-20"}}), "Expected the file's bytes."});
-  cases.push_back({"sound, header name in capitals, no folder", raw("save_sound", "", {{"Slot", "natural-1"}}), nullptr});
+  cases.push_back(
+      {"sound slot with a control byte", raw("save_sound", "x", {{"slot", "natural-20\n"}}), "No such sound."});
+  cases.push_back(
+      {"sound, JSON body", json_body("save_sound", {{"slot", "natural-20"}}), "Expected the file's bytes."});
+  cases.push_back(
+      {"sound, header name in capitals, no folder", raw("save_sound", "", {{"Slot", "natural-1"}}), nullptr});
   for (auto& c : cases) {
     SCOPED_TRACE(c.label);
     auto answer = std::make_shared<std::optional<Answer>>();

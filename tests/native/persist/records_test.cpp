@@ -52,12 +52,24 @@ TEST(StoredSettingsReader, AcceptsStrictJsonAndRefusesEverythingElse) {
       {"shortcut a number", R"({"schemaVersion":2,"shortcut":5,"seeded":true})", false},
       {"seeded as a string", R"({"schemaVersion":2,"shortcut":"a","seeded":"true"})", false},
       {"seeded as 1", R"({"schemaVersion":2,"shortcut":"a","seeded":1})", false},
-      {"invalid UTF-8 in a string", R"({"schemaVersion":2,"shortcut":"a)" "\xC3\x28" R"(","seeded":true})", false},
-      {"encoded surrogate in a string", R"({"schemaVersion":2,"shortcut":")" "\xED\xA0\x80" R"(","seeded":true})", false},
+      {"invalid UTF-8 in a string",
+       R"({"schemaVersion":2,"shortcut":"a)"
+       "\xC3\x28"
+       R"(","seeded":true})",
+       false},
+      {"encoded surrogate in a string",
+       R"({"schemaVersion":2,"shortcut":")"
+       "\xED\xA0\x80"
+       R"(","seeded":true})",
+       false},
       {"lone high surrogate escape", R"({"schemaVersion":2,"shortcut":"\ud800","seeded":true})", false},
       {"lone low surrogate escape", R"({"schemaVersion":2,"shortcut":"\udc00x","seeded":true})", false},
       {"surrogate pair escape", R"({"schemaVersion":2,"shortcut":"\ud83c\udfb2","seeded":true})", true},
-      {"raw control character in a string", R"({"schemaVersion":2,"shortcut":")" "\x01" R"(","seeded":true})", false},
+      {"raw control character in a string",
+       R"({"schemaVersion":2,"shortcut":")"
+       "\x01"
+       R"(","seeded":true})",
+       false},
       {"diceColor a number", m + R"(,"diceColor":7})", false},
       {"threeD as 0", m + R"(,"threeD":0})", false},
       {"lastCustom with a bad mode", m + R"(,"lastCustom":{"name":"","expression":"d6","mode":"Normal"}})", false},
@@ -134,7 +146,9 @@ TEST(StoredWriter, EscapesOnlyQuoteBackslashAndControls) {
   Settings s;
   s.shortcut = std::string("q\" b\\ s/ \x7f \xC3\xA9 \xF0\x9F\x8E\xB2 \b\t\n\f\r \x01\x1f", 27);
   const std::string bytes = settings_file_bytes(s);
-  EXPECT_NE(bytes.find(R"("q\" b\\ s/ )" "\x7f \xC3\xA9 \xF0\x9F\x8E\xB2" R"( \b\t\n\f\r \u0001\u001f")"),
+  EXPECT_NE(bytes.find(R"("q\" b\\ s/ )"
+                       "\x7f \xC3\xA9 \xF0\x9F\x8E\xB2"
+                       R"( \b\t\n\f\r \u0001\u001f")"),
             std::string::npos)
       << bytes;
   EXPECT_EQ(dicewick::to_compact(settings_to_json(s)).find('\n'), std::string::npos);
@@ -183,7 +197,8 @@ TEST(FavoriteReader, ObjectAndArrayForms) {
   };
   for (const auto& c : cases) EXPECT_EQ(read_favorite(Json::parse(c.json)).ok(), c.accepted) << c.json;
 
-  auto only_required = read_favorite(Json::parse(R"({"id":"a","name":"A","expression":"d6","mode":"normal","damage":null})"));
+  auto only_required =
+      read_favorite(Json::parse(R"({"id":"a","name":"A","expression":"d6","mode":"normal","damage":null})"));
   ASSERT_TRUE(only_required);
   EXPECT_FALSE(only_required.value().damage);
   EXPECT_EQ(dicewick::to_compact(favorite_to_json(only_required.value())),
@@ -235,11 +250,22 @@ TEST(RollModeReader, WordsAndSingleMemberObjectsOnly) {
 
 TEST(ColorRule, PresetIdsAndSixDigitHexOnly) {
   const std::vector<std::pair<std::string, bool>> cases = {
-      {"copper", true},      {"dark-felt", true},    {"-", true},          {"#d67a3e", true},
-      {"#D67A3E", true},     {std::string(24, 'a'), true},
-      {"Copper", false},     {"dark_felt", false},   {"onyx2", false},     {"#abc", false},
-      {"d67a3e", false},     {"", false},            {std::string(25, 'a'), false},
-      {"#d67a3g", false},    {"#d67a3e0", false},    {"copper ", false},
+      {"copper", true},
+      {"dark-felt", true},
+      {"-", true},
+      {"#d67a3e", true},
+      {"#D67A3E", true},
+      {std::string(24, 'a'), true},
+      {"Copper", false},
+      {"dark_felt", false},
+      {"onyx2", false},
+      {"#abc", false},
+      {"d67a3e", false},
+      {"", false},
+      {std::string(25, 'a'), false},
+      {"#d67a3g", false},
+      {"#d67a3e0", false},
+      {"copper ", false},
   };
   for (const auto& [text, valid] : cases) EXPECT_EQ(is_valid_color(text), valid) << '"' << text << '"';
 }

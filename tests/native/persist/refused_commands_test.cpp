@@ -10,10 +10,10 @@
 namespace {
 
 using namespace dicewick::persist;
-using dicewick::testing::CommandsFixture;
 using dicewick::Json;
 using dicewick::platform::Answer;
 using dicewick::platform::Call;
+using dicewick::testing::CommandsFixture;
 namespace fs = std::filesystem;
 
 class RefusedCommands : public CommandsFixture {};
@@ -56,14 +56,18 @@ TEST_F(RefusedCommands, LeaveEveryStoredFileByteIdentical) {
   calls.push_back(json_call("save_appearance", {{"diceColor", "Onyx"}, {"trayColor", "#12"}}));
   calls.push_back(json_call("save_appearance", {{"diceColor", "copper"}}));
   calls.push_back(json_call("save_allow_links", {{"allowed", 0}}));
-  calls.push_back(json_call("save_last_custom", {{"roll", {{"name", long_name}, {"expression", "d6"}, {"mode", "normal"}}}}));
+  calls.push_back(
+      json_call("save_last_custom", {{"roll", {{"name", long_name}, {"expression", "d6"}, {"mode", "normal"}}}}));
   calls.push_back(json_call("save_last_custom", {{"roll", {{"name", ""}, {"expression", " \t"}, {"mode", "normal"}}}}));
   calls.push_back(json_call("save_last_custom", {{"roll", {{"name", ""}, {"expression", "d6"}, {"mode", "Normal"}}}}));
   calls.push_back(json_call("save_last_custom", Json::object()));
   calls.push_back(json_call("save_favorites", {{"favorites", Json::array({{{"id", "a"}}})}}));
   calls.push_back(json_call("save_favorites", {{"favorites", Json::object()}}));
-  calls.push_back(json_call("save_favorites", {{"favorites", Json::array({Json::array({"a", "b", "c", "normal", 1})})}}));
-  calls.push_back(json_call("save_favorites", {{"favorites", Json::array({Json::array({"a", "b", "c", "normal", nullptr, nullptr, nullptr, nullptr})})}}));
+  calls.push_back(
+      json_call("save_favorites", {{"favorites", Json::array({Json::array({"a", "b", "c", "normal", 1})})}}));
+  calls.push_back(json_call(
+      "save_favorites",
+      {{"favorites", Json::array({Json::array({"a", "b", "c", "normal", nullptr, nullptr, nullptr, nullptr})})}}));
   calls.push_back(json_call("save_tray_image", {{"bytes", "\xFF\xD8\xFF"}}));
   calls.push_back(raw_call("save_tray_image", ""));
   calls.push_back(raw_call("save_tray_image", "\xFF\xD8"));
@@ -109,7 +113,8 @@ TEST_F(RefusedCommands, ADataFolderThatIsAFileIsNamedInEverySavesError) {
         upload("save_tray_image", "\xFF\xD8\xFFimage"),
         upload("save_sound", "twenty", {{"slot", "natural-20"}}),
     };
-    for (const auto& answer : answers) EXPECT_TRUE(dicewick::testing::is_error(answer, expected)) << dicewick::testing::describe(answer);
+    for (const auto& answer : answers)
+      EXPECT_TRUE(dicewick::testing::is_error(answer, expected)) << dicewick::testing::describe(answer);
     EXPECT_EQ(dicewick::testing::read_file(in_the_way), "not a folder");
     const Answer loaded = call("load_state");
     ASSERT_EQ(loaded.kind, Answer::Kind::Json) << dicewick::testing::describe(loaded);

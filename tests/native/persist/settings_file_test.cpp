@@ -1,7 +1,7 @@
+#include <csignal>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <csignal>
 
 #include "persist/data_dir.hpp"
 #include "persist/files.hpp"
@@ -40,25 +40,29 @@ TEST_F(SettingsFile, StatusMatrix) {
   v1.seeded = true;
   v1.dice_color = "onyx";
   const std::vector<Case> cases = {
-      {"current version", R"({"schemaVersion":2,"shortcut":"Ctrl+E","seeded":true,"later":1})", LoadStatus::Loaded, std::nullopt},
+      {"current version", R"({"schemaVersion":2,"shortcut":"Ctrl+E","seeded":true,"later":1})", LoadStatus::Loaded,
+       std::nullopt},
       {"empty object", "{}", LoadStatus::Migrated, kDefaultBytes},
-      {"version 0 keeps its members but threeD",
-       R"({"shortcut":"Ctrl+Q","seeded":true,"threeD":true,"old":[1]})", LoadStatus::Migrated, settings_file_bytes(v0)},
+      {"version 0 keeps its members but threeD", R"({"shortcut":"Ctrl+Q","seeded":true,"threeD":true,"old":[1]})",
+       LoadStatus::Migrated, settings_file_bytes(v0)},
       {"explicit version 0", R"({"schemaVersion":0})", LoadStatus::Migrated, kDefaultBytes},
       {"version 1", R"({"schemaVersion":1,"shortcut":"Ctrl+W","seeded":true,"threeD":false,"diceColor":"onyx"})",
        LoadStatus::Migrated, settings_file_bytes(v1)},
       {"version 1 without shortcut", R"({"schemaVersion":1,"seeded":true})", LoadStatus::Recovered, std::nullopt},
       {"version 3", R"({"schemaVersion":3,"shortcut":"a","seeded":true})", LoadStatus::Recovered, std::nullopt},
-      {"version as a string", R"({"schemaVersion":"2","shortcut":"a","seeded":true})", LoadStatus::Recovered, std::nullopt},
+      {"version as a string", R"({"schemaVersion":"2","shortcut":"a","seeded":true})", LoadStatus::Recovered,
+       std::nullopt},
       {"version null", R"({"schemaVersion":null})", LoadStatus::Recovered, std::nullopt},
       {"version 2.0", R"({"schemaVersion":2.0,"shortcut":"a","seeded":true})", LoadStatus::Recovered, std::nullopt},
       {"version -1", R"({"schemaVersion":-1})", LoadStatus::Recovered, std::nullopt},
-      {"version 2 with a bad member", R"({"schemaVersion":2,"shortcut":"a","seeded":"yes"})", LoadStatus::Recovered, std::nullopt},
+      {"version 2 with a bad member", R"({"schemaVersion":2,"shortcut":"a","seeded":"yes"})", LoadStatus::Recovered,
+       std::nullopt},
       {"an array", "[]", LoadStatus::Recovered, std::nullopt},
       {"a number", "2", LoadStatus::Recovered, std::nullopt},
       {"a string", R"("settings")", LoadStatus::Recovered, std::nullopt},
       {"zero bytes", "", LoadStatus::Recovered, std::nullopt},
-      {"byte-order mark", "\xEF\xBB\xBF{\"schemaVersion\":2,\"shortcut\":\"a\",\"seeded\":true}", LoadStatus::Recovered, std::nullopt},
+      {"byte-order mark", "\xEF\xBB\xBF{\"schemaVersion\":2,\"shortcut\":\"a\",\"seeded\":true}", LoadStatus::Recovered,
+       std::nullopt},
       {"not JSON", "shortcut=Ctrl+K", LoadStatus::Recovered, std::nullopt},
       // Members the record does not know are dropped, however deep they nest.
       {"deeply nested unknown member", "{\"old\":" + std::string(200000, '[') + std::string(200000, ']') + "}",
@@ -185,9 +189,8 @@ TEST_F(SettingsFile, ASaveAboveTheSizeCapFailsAndKeepsTheFile) {
   s.seeded = true;
   ASSERT_TRUE(save_settings(folder, s));
   const auto before = snapshot();
-  auto changed = update_settings(folder, [](Settings& settings) {
-    settings.shortcut = std::string(kSettingsFileLimit, 'k');
-  });
+  auto changed =
+      update_settings(folder, [](Settings& settings) { settings.shortcut = std::string(kSettingsFileLimit, 'k'); });
   ASSERT_FALSE(changed);
   EXPECT_EQ(changed.error().message, "File too large");
   EXPECT_EQ(snapshot(), before);

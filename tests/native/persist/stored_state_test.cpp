@@ -10,11 +10,11 @@
 namespace {
 
 using namespace dicewick::persist;
-using dicewick::testing::describe;
+using dicewick::Json;
 using dicewick::testing::CommandsFixture;
+using dicewick::testing::describe;
 using dicewick::testing::read_file;
 using dicewick::testing::write_file;
-using dicewick::Json;
 namespace fs = std::filesystem;
 
 class StoredStateLoad : public CommandsFixture {
@@ -39,15 +39,16 @@ class StoredStateLoad : public CommandsFixture {
 
 TEST_F(StoredStateLoad, FirstStartSeedsAndRecordsTheDecision) {
   auto answer = call("load_state");
-  EXPECT_EQ(answer.body,
-            R"({"shortcut":"Alt+Shift+D","favorites":[)"
-            R"({"id":"seed-longsword","name":"Longsword","expression":"1d20+5","mode":"normal","damage":"1d8+3","critical":"2d8+3"},)"
-            R"({"id":"seed-stealth","name":"Stealth","expression":"1d20+7","mode":"normal"},)"
-            R"({"id":"seed-fireball","name":"Fireball","expression":"8d6","mode":"normal"}],)"
-            R"("recovered":[],"threeD":null,"unavailableShortcuts":[],)"
-            R"("appearance":{"diceColor":"copper","trayColor":"dark-felt","trayImage":false},)"
-            R"("sounds":{"dice":true,"naturalTwenty":true,"naturalOne":true,"customNaturalTwenty":false,"customNaturalOne":false},)"
-            R"("allowLinks":true,"lastCustom":null})");
+  EXPECT_EQ(
+      answer.body,
+      R"({"shortcut":"Alt+Shift+D","favorites":[)"
+      R"({"id":"seed-longsword","name":"Longsword","expression":"1d20+5","mode":"normal","damage":"1d8+3","critical":"2d8+3"},)"
+      R"({"id":"seed-stealth","name":"Stealth","expression":"1d20+7","mode":"normal"},)"
+      R"({"id":"seed-fireball","name":"Fireball","expression":"8d6","mode":"normal"}],)"
+      R"("recovered":[],"threeD":null,"unavailableShortcuts":[],)"
+      R"("appearance":{"diceColor":"copper","trayColor":"dark-felt","trayImage":false},)"
+      R"("sounds":{"dice":true,"naturalTwenty":true,"naturalOne":true,"customNaturalTwenty":false,"customNaturalOne":false},)"
+      R"("allowLinks":true,"lastCustom":null})");
   EXPECT_EQ(file("favorites.json"), favorites_file_bytes(Favorites{1, seed_favorites()}));
   EXPECT_EQ(file("settings.json"), settings_file_bytes(seeded()));
   // The second start finds the decision made and changes nothing.
@@ -62,28 +63,36 @@ TEST_F(StoredStateLoad, FavoritesFileMatrix) {
   struct Case {
     const char* label;
     bool seeded;
-    std::optional<std::string> content;       // favorites.json before; nullopt: absent
-    std::vector<std::string> ids;             // the answer's favourites
-    bool recovered;                           // "favorites.json" reported and set aside
-    std::optional<std::string> written;       // favorites.json afterwards; nullopt: as before
+    std::optional<std::string> content;  // favorites.json before; nullopt: absent
+    std::vector<std::string> ids;        // the answer's favourites
+    bool recovered;                      // "favorites.json" reported and set aside
+    std::optional<std::string> written;  // favorites.json afterwards; nullopt: as before
   };
   const std::vector<Case> cases = {
       {"not seeded, a valid file", false, one_favorite, {"x"}, false, std::nullopt},
       {"seeded, no file", true, std::nullopt, {}, false, std::nullopt},
       {"not seeded, unreadable file", false, "[{]", {}, true, std::nullopt},
-      {"legacy list with an array entry", true,
-       R"([{"id":"mine","name":"A","expression":"d4","mode":"normal"},["b","B","d6",{"advantage":null}]])", {}, true,
+      {"legacy list with an array entry",
+       true,
+       R"([{"id":"mine","name":"A","expression":"d4","mode":"normal"},["b","B","d6",{"advantage":null}]])",
+       {},
+       true,
        std::nullopt},
-      {"legacy list of objects", true,
+      {"legacy list of objects",
+       true,
        R"([{"id":"mine","name":"A","expression":"d4","mode":"normal"},{"name":"B","expression":"d6","mode":"advantage"}])",
-       {"fav-1", "fav-2"}, false,
+       {"fav-1", "fav-2"},
+       false,
        favorites_file_bytes(Favorites{1,
                                       {Favorite{"fav-1", "A", "d4", RollMode::Normal, {}, {}, {}},
                                        Favorite{"fav-2", "B", "d6", RollMode::Advantage, {}, {}, {}}}})},
-      {"legacy entry with a deeply nested member", true,
+      {"legacy entry with a deeply nested member",
+       true,
        "[{\"x\":" + std::string(200000, '[') + std::string(200000, ']') +
            ",\"name\":\"A\",\"expression\":\"d4\",\"mode\":\"normal\"}]",
-       {"fav-1"}, false, favorites_file_bytes(Favorites{1, {Favorite{"fav-1", "A", "d4", RollMode::Normal, {}, {}, {}}}})},
+       {"fav-1"},
+       false,
+       favorites_file_bytes(Favorites{1, {Favorite{"fav-1", "A", "d4", RollMode::Normal, {}, {}, {}}}})},
       {"legacy list with a string", true, R"(["Longsword"])", {}, true, std::nullopt},
       {"empty legacy list", false, "[]", {}, false, favorites_file_bytes(Favorites{})},
       {"object without version", true, R"({"favorites":[]})", {}, true, std::nullopt},
@@ -173,7 +182,8 @@ TEST_F(StoredStateLoad, MediaPresenceFollowsSizeAndSignature) {
   };
   const std::vector<Case> cases = {
       {"nothing stored", std::nullopt, std::nullopt, std::nullopt, false, false, false},
-      {"largest image and sounds", jpeg + std::string(4'194'301, 'i'), std::string(2'097'152, 's'), "x", true, true, true},
+      {"largest image and sounds", jpeg + std::string(4'194'301, 'i'), std::string(2'097'152, 's'), "x", true, true,
+       true},
       {"one byte too many", jpeg + std::string(4'194'302, 'i'), std::string(2'097'153, 's'), "", false, false, false},
       {"three signature bytes only", jpeg, std::nullopt, std::nullopt, true, false, false},
       {"two bytes", "\xFF\xD8", std::nullopt, std::nullopt, false, false, false},
@@ -209,7 +219,9 @@ TEST_F(StoredStateLoad, LastCustomIsHandedOnlyWhenValidAndStaysStored) {
     bool handed;
   };
   const std::vector<Case> cases = {
-      {"120 characters between white space", {"", pad + std::string(119, '1') + "\xC3\xA9" + pad, RollMode::Normal}, true},
+      {"120 characters between white space",
+       {"", pad + std::string(119, '1') + "\xC3\xA9" + pad, RollMode::Normal},
+       true},
       {"121 characters after trimming", {"", pad + std::string(121, '1') + pad, RollMode::Normal}, false},
       {"only white space", {"", pad + pad, RollMode::Normal}, false},
       {"36-character name", {std::string(35, 'n') + "\xC3\xA9", "1d20", RollMode::Advantage}, true},

@@ -49,7 +49,8 @@ TEST(DispatchScript, CarriesOnlyJsonValues) {
   const Case cases[] = {
       {"\"settings\"",
        R"(window.__dicewickDispatch&&window.__dicewickDispatch(12,{"event":"navigate","id":7,"payload":"settings"}))"},
-      {"true", R"(window.__dicewickDispatch&&window.__dicewickDispatch(12,{"event":"navigate","id":7,"payload":true}))"},
+      {"true",
+       R"(window.__dicewickDispatch&&window.__dicewickDispatch(12,{"event":"navigate","id":7,"payload":true}))"},
       {"[\"b\",\"a\"]",
        R"(window.__dicewickDispatch&&window.__dicewickDispatch(12,{"event":"navigate","id":7,"payload":["b","a"]}))"},
       {"{\"z\":1,\"a\":2}",
@@ -74,8 +75,9 @@ TEST(DispatchScript, CarriesOnlyJsonValues) {
 
 TEST(DispatchScript, EventNameIsQuoted) {
   Subscription subscription{1, "x\"),alert(1),(\"", std::nullopt, 2};
-  EXPECT_EQ(dispatch_script(subscription, nullptr),
-            R"(window.__dicewickDispatch&&window.__dicewickDispatch(2,{"event":"x\"),alert(1),(\"","id":1,"payload":null}))");
+  EXPECT_EQ(
+      dispatch_script(subscription, nullptr),
+      R"(window.__dicewickDispatch&&window.__dicewickDispatch(2,{"event":"x\"),alert(1),(\"","id":1,"payload":null}))");
 }
 
 }  // namespace

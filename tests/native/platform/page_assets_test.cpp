@@ -13,10 +13,8 @@ const unsigned char kHome[] = {139, 1, 128, 104, 111, 109, 101, 3};
 const unsigned char kBroken[] = {1, 2, 3};
 
 const PageFile kTable[] = {
-    {"/about.html", kAbout, sizeof kAbout, 5},
-    {"/assets/app.js", kScript, sizeof kScript, 9},
-    {"/guide/index.html", kGuide, sizeof kGuide, 5},
-    {"/index.html", kHome, sizeof kHome, 4},
+    {"/about.html", kAbout, sizeof kAbout, 5},       {"/assets/app.js", kScript, sizeof kScript, 9},
+    {"/guide/index.html", kGuide, sizeof kGuide, 5}, {"/index.html", kHome, sizeof kHome, 4},
     {"/broken.css", kBroken, sizeof kBroken, 10},
 };
 
@@ -65,10 +63,17 @@ TEST(AssetLookup, ContentTypeFollowsTheExtension) {
     const char* type;
   };
   const Case cases[] = {
-      {"/index.html", "text/html"},       {"/a/b.js", "text/javascript"},  {"/x.css", "text/css"},
-      {"/t.png", "image/png"},            {"/s.svg", "image/svg+xml"},     {"/f.woff2", "font/woff2"},
-      {"/c.mp3", "audio/mpeg"},           {"/d.json", "application/json"}, {"/noext", "application/octet-stream"},
-      {"/.js", "application/octet-stream"}, {"/dir.js/file", "application/octet-stream"},
+      {"/index.html", "text/html"},
+      {"/a/b.js", "text/javascript"},
+      {"/x.css", "text/css"},
+      {"/t.png", "image/png"},
+      {"/s.svg", "image/svg+xml"},
+      {"/f.woff2", "font/woff2"},
+      {"/c.mp3", "audio/mpeg"},
+      {"/d.json", "application/json"},
+      {"/noext", "application/octet-stream"},
+      {"/.js", "application/octet-stream"},
+      {"/dir.js/file", "application/octet-stream"},
       {"/x.JS", "application/octet-stream"},
   };
   for (const auto& c : cases) EXPECT_EQ(content_type_for(c.path), c.type) << c.path;

@@ -45,15 +45,27 @@ TEST(ChatMessage, BuildsTheMessageOrRefusesTheRoll) {
       {roll("x", "1d6+0", {4}), "", "x (1d6+0): 4  [4]"},
       {roll("x", "1d100", {100}), "", "x (1d100): 100  [100]"},
       // Dashes and minus signs count as "-".
-      {roll("x", "1d20\xE2\x88\x92" "1", {10}), "", "x (1d20-1): 9  [10] - 1"},
-      {roll("x", "1d20\xE2\x80\x93" "1\xE2\x80\x94" "1", {10}), "", "x (1d20-1-1): 8  [10] - 2"},
+      {roll("x",
+            "1d20\xE2\x88\x92"
+            "1",
+            {10}),
+       "", "x (1d20-1): 9  [10] - 1"},
+      {roll("x",
+            "1d20\xE2\x80\x93"
+            "1\xE2\x80\x94"
+            "1",
+            {10}),
+       "", "x (1d20-1-1): 8  [10] - 2"},
       // Markdown in the label and the name; the expression is never escaped.
-      {roll("_Bold_ [x](y) @everyone", "1d4", {2}), "",
-       "\\_Bold\\_ \\[x\\]\\(y\\) \\@everyone (1d4): 2  [2]"},
+      {roll("_Bold_ [x](y) @everyone", "1d4", {2}), "", "\\_Bold\\_ \\[x\\]\\(y\\) \\@everyone (1d4): 2  [2]"},
       {roll("a\\*~`|<>#-:b", "1d4", {2}), "", "a\\\\\\*\\~\\`\\|\\<\\>\\#\\-\\:b (1d4): 2  [2]"},
       {roll("a.b+c!", "1d4", {2}), "", "a.b+c! (1d4): 2  [2]"},
       {roll("a\tb", "1d4", {2}), "", "a b (1d4): 2  [2]"},
-      {roll("a\xE2\x80\x8B" "b\xEF\xBB\xBF" "c", "1d4", {2}), "", "abc (1d4): 2  [2]"},
+      {roll("a\xE2\x80\x8B"
+            "b\xEF\xBB\xBF"
+            "c",
+            "1d4", {2}),
+       "", "abc (1d4): 2  [2]"},
       {roll("x", "1d4", {2}), "*Ann*\xE2\x80\x8D", "\\*Ann\\* rolled x (1d4): 2  [2]"},
       // A leading "12." would become a list.
       {roll("12. Strike", "1d4", {2}), "", "12\\. Strike (1d4): 2  [2]"},
@@ -123,7 +135,9 @@ TEST(ChatMessage, DisplayNames) {
   EXPECT_EQ(sanitize_display_name("  " + std::string(32, 'a') + "  "), std::string(32, 'a'));
   EXPECT_EQ(sanitize_display_name(std::string(33, 'a')), std::nullopt);
   EXPECT_EQ(sanitize_display_name(" \t "), "");
-  EXPECT_EQ(sanitize_display_name("A\xE2\x80\x8B" "nn\n"), "Ann");
+  EXPECT_EQ(sanitize_display_name("A\xE2\x80\x8B"
+                                  "nn\n"),
+            "Ann");
   // The stored name is cut, not refused, and trimmed again after the cut.
   EXPECT_EQ(clean_stored_display_name(std::string(31, 'a') + " bcd"), std::string(31, 'a'));
   EXPECT_EQ(clean_stored_display_name(" \xC3\xA9" + std::string(40, 'x')), "\xC3\xA9" + std::string(31, 'x'));

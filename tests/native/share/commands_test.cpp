@@ -130,8 +130,8 @@ TEST_F(ShareCommands, TheTestMessage) {
 
 TEST_F(ShareCommands, TheDisplayNameIsStoredThenUsed) {
   testing::write_file(folder_ / "settings.json",
-                            R"({"schemaVersion":2,"shortcut":"Alt+Shift+D","seeded":true,"threeD":null,)"
-                            R"("discordName":"  Ann\u200b  "})");
+                      R"({"schemaVersion":2,"shortcut":"Alt+Shift+D","seeded":true,"threeD":null,)"
+                      R"("discordName":"  Ann\u200b  "})");
   start();
   EXPECT_EQ(call("discord_status").body, R"({"saved":false,"sharing":false,"name":"Ann"})");
   EXPECT_EQ(call("save_discord_name", Json{{"name", "  " + std::string(32, 'b') + "  "}}.dump()).body,
@@ -195,7 +195,8 @@ TEST_F(ShareCommands, AKeyringThatDoesNotAnswerNeverHoldsTheCaller) {
   store.failing = true;
   store.gate.release();
   pool.join();
-  for (std::size_t i = 0; i < std::size(calls); ++i) EXPECT_EQ(answer_of(answers[i]).body, calls[i].second) << calls[i].first;
+  for (std::size_t i = 0; i < std::size(calls); ++i)
+    EXPECT_EQ(answer_of(answers[i]).body, calls[i].second) << calls[i].first;
 }
 
 TEST_F(ShareCommands, TheExitEventStopsTheWorker) {

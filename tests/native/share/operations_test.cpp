@@ -8,8 +8,8 @@ namespace dicewick::share {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::kLink;
 using testing::d20_roll;
+using testing::kLink;
 using testing::SharingTest;
 
 TEST_F(SharingTest, StatusSeesALinkDeletedOutsideTheProgram) {

@@ -8,12 +8,13 @@ namespace {
 TEST(RolledDiceReader, ReadsAnObjectOrAnArray) {
   const RolledDice expected{"Hit", "1d20", persist::RollMode::Advantage, {3, 17}};
   EXPECT_EQ(read_rolled_dice(Json::parse(R"({"label":"Hit","expression":"1d20","mode":"advantage",
-      "values":[3,17],"total":99})")).value(), expected);
+      "values":[3,17],"total":99})"))
+                .value(),
+            expected);
   EXPECT_EQ(read_rolled_dice(Json::parse(R"(["Hit","1d20","advantage",[3,17]])")).value(), expected);
-  EXPECT_EQ(read_rolled_dice(Json::parse(R"({"label":"","expression":"5","mode":"normal","values":[]})"))
-                .value()
-                .values,
-            std::vector<std::uint32_t>{});
+  EXPECT_EQ(
+      read_rolled_dice(Json::parse(R"({"label":"","expression":"5","mode":"normal","values":[]})")).value().values,
+      std::vector<std::uint32_t>{});
 }
 
 TEST(RolledDiceReader, RefusesWrongShapes) {

@@ -69,7 +69,7 @@ TEST_F(SharingTest, AJobTenSecondsOldFailsWithoutReadingTheLink) {
   EXPECT_EQ(first.wait(), ShareOutcome::Posted);
   EXPECT_EQ(young.wait(), ShareOutcome::Failed);
   EXPECT_EQ(old.wait(), ShareOutcome::Posted);  // 0.1 s old
-  EXPECT_EQ(store_->reads.load(), reads + 1);      // only `old` read the link
+  EXPECT_EQ(store_->reads.load(), reads + 1);   // only `old` read the link
   EXPECT_EQ(poster_->posts().size(), 2u);
 }
 
@@ -114,8 +114,8 @@ TEST_F(SharingTest, AFullQueueDropsTheRollButKeepsItsAdmission) {
   rolls.push_back(share());
   ASSERT_TRUE(poster_->wait_started(1));
   for (int i = 0; i < 4; ++i) rolls.push_back(share());
-  clock_->advance(10s);        // the window is empty again; the queue is not
-  rolls.push_back(share());    // the fifth waiting job
+  clock_->advance(10s);      // the window is empty again; the queue is not
+  rolls.push_back(share());  // the fifth waiting job
   auto dropped = share();
   EXPECT_EQ(dropped.wait(), ShareOutcome::Dropped);
   {

@@ -61,9 +61,7 @@ TEST(WebhookLink, AcceptsOnlyDiscordWebhookLinks) {
   }
 }
 
-TEST(WebhookLink, GivesTheTrimmedLink) {
-  EXPECT_EQ(validate_webhook_url(" " + kLink + "\n"), kLink);
-}
+TEST(WebhookLink, GivesTheTrimmedLink) { EXPECT_EQ(validate_webhook_url(" " + kLink + "\n"), kLink); }
 
 TEST(WebhookLink, LengthLimitIsInBytesAfterTrimming) {
   // "https://discord.com/api/webhooks/" is 33 bytes; 20 + 1 + 100 makes 154.

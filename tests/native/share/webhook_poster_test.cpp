@@ -56,8 +56,11 @@ TEST(WebhookPoster, ReadsRetryAfterOnlyAsADecimalNumber) {
   EXPECT_EQ(parse_retry_after(".5"), 0.5);
   EXPECT_EQ(parse_retry_after("5."), 5.0);
   EXPECT_EQ(parse_retry_after("1e999"), HUGE_VAL);
-  for (const char* refused : {"Wed, 21 Oct 2026 07:28:00 GMT", "", " ", "inf", "nan", "0x10", "1e", "e5", "--1",
-                              "1 2", "3s", "\xC2\xA0" "3", "3\x01"}) {
+  for (const char* refused :
+       {"Wed, 21 Oct 2026 07:28:00 GMT", "", " ", "inf", "nan", "0x10", "1e", "e5", "--1", "1 2", "3s",
+        "\xC2\xA0"
+        "3",
+        "3\x01"}) {
     SCOPED_TRACE(refused);
     EXPECT_EQ(parse_retry_after(refused), std::nullopt);
   }

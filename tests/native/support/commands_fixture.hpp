@@ -51,7 +51,9 @@ class CommandsFixture : public ::testing::Test {
 
   std::string file(const std::string& name) const { return read_file(folder / name); }
   void put(const std::string& name, const std::string& bytes) const { write_file(folder / name, bytes); }
-  bool has(const std::string& name) const { return std::filesystem::exists(std::filesystem::symlink_status(folder / name)); }
+  bool has(const std::string& name) const {
+    return std::filesystem::exists(std::filesystem::symlink_status(folder / name));
+  }
 
   // Every entry of the folder: a file by its bytes, a folder as "<folder>".
   std::map<std::string, std::string> snapshot() const {
@@ -90,10 +92,13 @@ class CommandsFixture : public ::testing::Test {
 
 inline std::string describe(const Answer& a) {
   static const char* kinds[] = {"null", "json", "bytes", "error"};
-  return std::string(kinds[static_cast<int>(a.kind)]) + " " + (a.body.size() > 200 ? a.body.substr(0, 200) + "..." : a.body);
+  return std::string(kinds[static_cast<int>(a.kind)]) + " " +
+         (a.body.size() > 200 ? a.body.substr(0, 200) + "..." : a.body);
 }
 
 inline bool is_null(const Answer& a) { return a.kind == Answer::Kind::Null; }
-inline bool is_error(const Answer& a, const std::string& text) { return a.kind == Answer::Kind::Error && a.body == text; }
+inline bool is_error(const Answer& a, const std::string& text) {
+  return a.kind == Answer::Kind::Error && a.body == text;
+}
 
 }  // namespace dicewick::testing

@@ -41,15 +41,15 @@ int connect_to_loopback(int port) {
 
 ProxyEnvironment::ProxyEnvironment(const char* name, const std::string& proxy, std::optional<std::string> no_proxy) {
   for (const char* each : kHttpsProxyVariables) {
-    set_.push_back(std::make_unique<EnvVar>(each, std::string_view(each) == name ? std::optional(proxy) : std::nullopt));
+    set_.push_back(
+        std::make_unique<EnvVar>(each, std::string_view(each) == name ? std::optional(proxy) : std::nullopt));
   }
   set_.push_back(std::make_unique<EnvVar>("no_proxy", std::move(no_proxy)));
   set_.push_back(std::make_unique<EnvVar>("NO_PROXY", std::nullopt));
 }
 
 LocalConnectProxy::LocalConnectProxy(int target_port)
-    : target_port_(target_port),
-      acceptor_(std::make_unique<LoopbackAcceptor>([this](int client) { serve(client); })) {}
+    : target_port_(target_port), acceptor_(std::make_unique<LoopbackAcceptor>([this](int client) { serve(client); })) {}
 
 LocalConnectProxy::~LocalConnectProxy() {
   stopping_ = true;

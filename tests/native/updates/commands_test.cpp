@@ -4,9 +4,9 @@
 
 #include <future>
 
-#include "support/commands_fixture.hpp"
 #include "persist/records.hpp"
 #include "platform/updater.hpp"
+#include "support/commands_fixture.hpp"
 #include "updates/commands.hpp"
 #include "updates/fake/fake_updater.hpp"
 #include "updates/state.hpp"
@@ -14,11 +14,11 @@
 namespace {
 
 using namespace dicewick::updates;
-using dicewick::platform::AvailableUpdate;
-using dicewick::updates::fake::FakeUpdater;
 using dicewick::Json;
 using dicewick::Result;
 using dicewick::Status;
+using dicewick::platform::AvailableUpdate;
+using dicewick::updates::fake::FakeUpdater;
 
 constexpr std::uint64_t kNow = 1'766'130'000;
 constexpr const char* kEndpoint = "https://updates.test/updates/latest.json";

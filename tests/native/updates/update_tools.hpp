@@ -20,9 +20,9 @@ using dicewick::testing::write_file;
 
 inline std::string base64(const std::string& bytes) {
   std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-  const int length = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                     reinterpret_cast<const unsigned char*>(bytes.data()),
-                                     static_cast<int>(bytes.size()));
+  const int length =
+      EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                      reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
   out.resize(static_cast<std::size_t>(length));
   return out;
 }
@@ -43,8 +43,9 @@ class SigningKey {
   // the file itself ("Ed") instead of its hash ("ED").
   std::string sign(const fs::path& file, const std::string& trusted_comment, bool legacy = false) const {
     const fs::path signature = file.string() + ".minisig";
-    std::vector<std::string> argv = {"minisign", "-S", "-s", secret_file_.string(), "-t", trusted_comment,
-                                     "-x", signature.string(), "-m", file.string()};
+    std::vector<std::string> argv = {
+        "minisign",         "-S", "-s",         secret_file_.string(), "-t", trusted_comment, "-x",
+        signature.string(), "-m", file.string()};
     if (legacy) argv.insert(argv.begin() + 2, "-l");
     if (!run_tool(argv)) return {};
     return read_file(signature);
@@ -57,8 +58,8 @@ class SigningKey {
   bool minisign_verifies(const fs::path& file, const std::string& signature_file) const {
     const fs::path signature = file.string() + ".check.minisig";
     write_file(signature, signature_file);
-    return run_tool({"minisign", "-V", "-q", "-p", public_file_.string(), "-x", signature.string(), "-m",
-                     file.string()});
+    return run_tool(
+        {"minisign", "-V", "-q", "-p", public_file_.string(), "-x", signature.string(), "-m", file.string()});
   }
 
  private:

@@ -13,13 +13,13 @@ TEST(Utf8, ValidationTable) {
   } cases[] = {
       {"", true},
       {"plain", true},
-      {"\xC3\xA9", true},                // é
-      {"\xF0\x9F\x8E\xB2", true},        // 🎲
-      {"\xC0\xAF", false},               // overlong '/'
-      {"\xED\xA0\x80", false},           // surrogate
-      {"\xF4\x90\x80\x80", false},       // above U+10FFFF
-      {"\xE2\x82", false},               // truncated
-      {"\x80", false},                   // lone continuation
+      {"\xC3\xA9", true},           // é
+      {"\xF0\x9F\x8E\xB2", true},   // 🎲
+      {"\xC0\xAF", false},          // overlong '/'
+      {"\xED\xA0\x80", false},      // surrogate
+      {"\xF4\x90\x80\x80", false},  // above U+10FFFF
+      {"\xE2\x82", false},          // truncated
+      {"\x80", false},              // lone continuation
   };
   for (const auto& c : cases) EXPECT_EQ(is_valid_utf8(c.bytes), c.valid) << c.bytes;
 }
@@ -37,15 +37,18 @@ TEST(Utf8, CountAndTrim) {
   EXPECT_EQ(count_code_points("a\xC3\xA9\xF0\x9F\x8E\xB2"), 3u);
   EXPECT_EQ(trim_unicode_white_space("\xE3\x80\x80 x y\t\xC2\xA0"), "x y");
   EXPECT_EQ(trim_unicode_white_space(" \n "), "");
-  EXPECT_EQ(trim_unicode_white_space("\xE2\x80\x8B" "x"), "\xE2\x80\x8B" "x");  // ZWSP is not white space
+  EXPECT_EQ(trim_unicode_white_space("\xE2\x80\x8B"
+                                     "x"),
+            "\xE2\x80\x8B"
+            "x");  // ZWSP is not white space
 }
 
 TEST(NumberFormat, ShortestRoundTrip) {
   struct Case {
     double value;
     const char* text;
-  } cases[] = {{414.0, "414.0"}, {517.5, "517.5"}, {0.1, "0.1"}, {-3.0, "-3.0"}, {5e-324, "5e-324"},
-               {1e21, "1e21"},   {0.0, "0.0"}};
+  } cases[] = {{414.0, "414.0"},   {517.5, "517.5"}, {0.1, "0.1"}, {-3.0, "-3.0"},
+               {5e-324, "5e-324"}, {1e21, "1e21"},   {0.0, "0.0"}};
   for (const auto& c : cases) EXPECT_EQ(write_number(c.value), c.text);
   EXPECT_EQ(write_number(std::numeric_limits<double>::infinity()), "null");
   EXPECT_EQ(write_number(std::numeric_limits<double>::quiet_NaN()), "null");

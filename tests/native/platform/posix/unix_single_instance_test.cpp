@@ -124,9 +124,8 @@ TEST(UnixSingleInstance, ArgumentsBeyondTheHandOverLimitStartAndHandOver) {
   const std::vector<std::string> long_args{"dicewick", std::string(kMaxRequestBytes + 10, 'x')};
   std::vector<std::vector<std::string>> received;
   UnixSingleInstance first(loop, "test", folder);
-  auto role = first.acquire(long_args, "/one", [&](std::vector<std::string> args, std::string) {
-    received.push_back(std::move(args));
-  });
+  auto role = first.acquire(long_args, "/one",
+                            [&](std::vector<std::string> args, std::string) { received.push_back(std::move(args)); });
   ASSERT_TRUE(role.ok()) << role.error().message;
   EXPECT_EQ(role.value(), InstanceRole::Primary);
 
@@ -217,7 +216,8 @@ TEST(RuntimeFolder, AReadOnlyRuntimeFolderFallsBackAndTheInstanceStarts) {
     {
       UnixSingleInstance instance(loop, name);
       auto role = instance.acquire({}, "/", [](auto, auto) {});
-      if (role.ok() && role.value() == InstanceRole::Primary && instance.socket_path().starts_with(fallback)) answer = 0;
+      if (role.ok() && role.value() == InstanceRole::Primary && instance.socket_path().starts_with(fallback))
+        answer = 0;
     }
     unlink((fallback + "/" + name + ".lock").c_str());
     return answer;

@@ -34,7 +34,8 @@ class PendingRollsTest : public ::testing::Test {
 
 TEST_F(PendingRollsTest, AnswersEachKindInItsKeyOrder) {
   const std::pair<PendingRoll, std::string> cases[] = {
-      {{PendingRoll::Kind::Favorite, "f\"1", RollSource::Link, {}}, R"({"kind":"favorite","id":"f\"1","source":"link"})"},
+      {{PendingRoll::Kind::Favorite, "f\"1", RollSource::Link, {}},
+       R"({"kind":"favorite","id":"f\"1","source":"link"})"},
       {{PendingRoll::Kind::Favorite, "f2", RollSource::Shortcut, {}},
        R"({"kind":"favorite","id":"f2","source":"shortcut"})"},
       {roll("2d6 + 3"), R"({"kind":"roll","expression":"2d6 + 3"})"},

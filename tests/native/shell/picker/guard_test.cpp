@@ -23,7 +23,9 @@ struct PickerFixture : test_support::PopoverFixture {
     advance(1s);
   }
   platform::Answer picker(Json args) { return test_support::run_command(app, table, "set_picker_open", args); }
-  void open(const char* kind) { EXPECT_EQ(picker({{"open", true}, {"kind", kind}}).kind, platform::Answer::Kind::Null); }
+  void open(const char* kind) {
+    EXPECT_EQ(picker({{"open", true}, {"kind", kind}}).kind, platform::Answer::Kind::Null);
+  }
   void close() { EXPECT_EQ(picker({{"open", false}}).kind, platform::Answer::Kind::Null); }
   // The picker takes the focus: the window manager tells the popover.
   void blur() {
@@ -64,8 +66,8 @@ TEST(PickerGuard, AFileDialogClosedWithoutGivingTheFocusBackLeavesThePopoverFocu
 TEST(PickerGuard, AColourPickerClosedWithoutTheFocusHidesThePopoverLater) {
   struct Case {
     const char* name;
-    bool reopen;      // another picker opens before the check
-    bool refocused;   // the popover has the focus at the check
+    bool reopen;     // another picker opens before the check
+    bool refocused;  // the popover has the focus at the check
     bool hides;
   };
   const Case cases[] = {
@@ -149,9 +151,9 @@ TEST(PickerGuard, AnOlderWatchdogDoesNothing) {
   PickerFixture f;
   f.open("color");  // its watchdog is due at 30 s
   f.advance(10s);
-  f.open("file");   // due at 70 s
+  f.open("file");  // due at 70 s
   f.blur();
-  f.advance(20s);   // the first watchdog fires and finds a newer picker
+  f.advance(20s);  // the first watchdog fires and finds a newer picker
   EXPECT_TRUE(f.window.visible);
   ASSERT_TRUE(f.picker_state().record.has_value());
   EXPECT_EQ(f.picker_state().record->kind, PickerKind::File);
@@ -182,12 +184,16 @@ TEST(PickerGuard, TheCommandReadsItsArgumentsLikeEveryCommand) {
       {{{"open", true}}, platform::Answer::Kind::Null, "null", PickerKind::File},
       {{{"open", true}, {"kind", nullptr}}, platform::Answer::Kind::Null, "null", PickerKind::File},
       {{{"open", true}, {"kind", "color"}}, platform::Answer::Kind::Null, "null", PickerKind::Color},
-      {{{"kind", "file"}}, platform::Answer::Kind::Error, "command set_picker_open missing required key open",
+      {{{"kind", "file"}},
+       platform::Answer::Kind::Error,
+       "command set_picker_open missing required key open",
        std::nullopt},
-      {{{"open", true}, {"kind", "colour"}}, platform::Answer::Kind::Error,
+      {{{"open", true}, {"kind", "colour"}},
+       platform::Answer::Kind::Error,
        "invalid args `kind` for command `set_picker_open`: unknown variant `colour`, expected `file` or `color`",
        std::nullopt},
-      {{{"open", "yes"}}, platform::Answer::Kind::Error,
+      {{{"open", "yes"}},
+       platform::Answer::Kind::Error,
        "invalid args `open` for command `set_picker_open`: invalid type: string \"yes\", expected a boolean",
        std::nullopt},
   };

@@ -12,9 +12,9 @@
 namespace dicewick::shell::popover {
 namespace {
 
+using test_support::monitor_at;
 using test_support::PopoverFixture;
 using test_support::WindowOp;
-using test_support::monitor_at;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -90,10 +90,9 @@ TEST(PopoverPlacement, StandsBesideTheIconInsideTheWorkArea) {
     EXPECT_EQ(f.window.y, c.y);
     EXPECT_EQ(f.window.width, c.width);
     EXPECT_EQ(f.window.height, c.height);
-    const std::vector<std::string> calls = {
-        "position " + std::to_string(c.x) + "," + std::to_string(c.y),
-        "size " + std::to_string(c.width) + "x" + std::to_string(c.height),
-        "position " + std::to_string(c.x) + "," + std::to_string(c.y)};
+    const std::vector<std::string> calls = {"position " + std::to_string(c.x) + "," + std::to_string(c.y),
+                                            "size " + std::to_string(c.width) + "x" + std::to_string(c.height),
+                                            "position " + std::to_string(c.x) + "," + std::to_string(c.y)};
     EXPECT_EQ(f.window.calls, calls);
   }
 }
@@ -144,8 +143,12 @@ TEST(PopoverPlacement, WithoutAnAnchorAsksTheIconOrFallsBackToTheBottomRightPixe
   const std::vector<UnanchoredCase> cases = {
       {"icon reports physical pixels", platform::TrayRect{3700, 2100, 40, 40}, false, {3700, 2100, 40, 40}},
       {"icon reports logical pixels: times the primary scale",
-       platform::TrayRect{1850, 1050, 20, 20, Units::Logical, Units::Logical}, false, {3700, 2100, 40, 40}},
-      {"logical size only", platform::TrayRect{3700, 2100, 20, 20, Units::Physical, Units::Logical}, false,
+       platform::TrayRect{1850, 1050, 20, 20, Units::Logical, Units::Logical},
+       false,
+       {3700, 2100, 40, 40}},
+      {"logical size only",
+       platform::TrayRect{3700, 2100, 20, 20, Units::Physical, Units::Logical},
+       false,
        {3700, 2100, 40, 40}},
       {"zero width", platform::TrayRect{3700, 2100, 0, 40}, false, corner},
       {"centre on no monitor", platform::TrayRect{9000, 9000, 40, 40}, false, corner},
@@ -193,13 +196,16 @@ TEST(PopoverPlacement, AFailureStopsAtItsStepAndKeepsTheLastPlacement) {
     std::vector<std::string> calls;
   };
   const std::vector<FailureCase> cases = {
-      {"monitor list", [](PopoverFixture& f) { f.desktop.fake_monitors().failure = "list broke"; },
-       "list broke", {}},
-      {"primary monitor", [](PopoverFixture& f) { f.desktop.fake_monitors().primary_failure = "primary broke"; },
-       "primary broke", {}},
+      {"monitor list", [](PopoverFixture& f) { f.desktop.fake_monitors().failure = "list broke"; }, "list broke", {}},
+      {"primary monitor",
+       [](PopoverFixture& f) { f.desktop.fake_monitors().primary_failure = "primary broke"; },
+       "primary broke",
+       {}},
       {"no window", [](PopoverFixture& f) { f.desktop.remove_window("popover"); }, "window not found", {}},
       {"move", [](PopoverFixture& f) { f.window.fail(WindowOp::SetPosition, "cannot move"); }, "cannot move", {}},
-      {"resize", [](PopoverFixture& f) { f.window.fail(WindowOp::SetSize, "cannot resize"); }, "cannot resize",
+      {"resize",
+       [](PopoverFixture& f) { f.window.fail(WindowOp::SetSize, "cannot resize"); },
+       "cannot resize",
        {"position 805,130"}},
   };
   for (const auto& c : cases) {
@@ -267,7 +273,7 @@ struct SizeFixture : PopoverFixture {
 };
 
 TEST(SetPopoverSize, RefusesSizesThatAreNotPositiveAndFiniteAndKeepsTheOldOne) {
-  const std::pair<double, double> refused[] = {{0, 480}, {414, 0},    {-1, 480},  {414, -1},
+  const std::pair<double, double> refused[] = {{0, 480},    {414, 0},     {-1, 480},   {414, -1},
                                                {kInf, 480}, {414, -kInf}, {kNaN, 480}, {414, kNaN}};
   for (auto [width, height] : refused) {
     SCOPED_TRACE(::testing::Message() << width << " x " << height);
@@ -330,7 +336,8 @@ TEST(SetPopoverSize, ArgumentsOfTheWrongShapeGetTheCommandLayersText) {
   auto missing = test_support::run_command(f.app, f.table, "set_popover_size", Json{{"width", 414}});
   EXPECT_EQ(missing.body, "command set_popover_size missing required key height");
   auto text = f.size("wide", 480);
-  EXPECT_EQ(text.body, "invalid args `width` for command `set_popover_size`: invalid type: string \"wide\", expected f64");
+  EXPECT_EQ(text.body,
+            "invalid args `width` for command `set_popover_size`: invalid type: string \"wide\", expected f64");
 }
 
 }  // namespace

@@ -24,8 +24,7 @@ struct TrayFixture : test_support::PopoverFixture {
     desktop.fake_monitors().primary_index = 0;
   }
 
-  void tray(ButtonState state, MouseButton button = MouseButton::Left,
-            TrayEvent::Kind kind = TrayEvent::Kind::Click) {
+  void tray(ButtonState state, MouseButton button = MouseButton::Left, TrayEvent::Kind kind = TrayEvent::Kind::Click) {
     TrayEvent event;
     event.kind = kind;
     event.button = button;
@@ -151,7 +150,9 @@ TEST(PopoverTray, TheAnchorIsTheIconOrTheSquareAroundThePointer) {
   };
   const Case cases[] = {
       {"physical icon", {1800, 1050, 24, 24}, 1.0, {1800, 1050, 24, 24}},
-      {"logical icon on a scale-2 monitor", {900, 525, 12, 12, Units::Logical, Units::Logical}, 2.0,
+      {"logical icon on a scale-2 monitor",
+       {900, 525, 12, 12, Units::Logical, Units::Logical},
+       2.0,
        {1800, 1050, 24, 24}},
       {"zero width", {1800, 1050, 0, 24}, 1.0, {1809, 1059, 2, 2}},
       {"centre on no monitor", {5000, 5000, 24, 24}, 1.0, {1809, 1059, 2, 2}},

@@ -173,7 +173,8 @@ TEST_F(Shortcuts, ChangingTheMainShortcutFreesTheOldOne) {
 
 TEST_F(Shortcuts, OnlyTheFirstTwentyDistinctFavouritesGetShortcuts) {
   std::vector<persist::Favorite> list;
-  for (int i = 0; i < 21; ++i) list.push_back(favorite("f" + std::to_string(i), "Control+Alt+" + std::string(1, char('A' + i))));
+  for (int i = 0; i < 21; ++i)
+    list.push_back(favorite("f" + std::to_string(i), "Control+Alt+" + std::string(1, char('A' + i))));
   EXPECT_EQ(sync(list), std::vector<std::string>{"f20"});
   EXPECT_EQ(keys().grabbed_count(), 20u);
   EXPECT_FALSE(keys().grabbed(id_of("Control+Alt+U")));
@@ -190,15 +191,10 @@ TEST_F(Shortcuts, WhoGetsAShortcutAndWhoDoesNot) {
   keys().held_elsewhere.insert(id_of("Alt+H"));
   set_main_shortcut(app, "Alt+Shift+D");
   const std::vector<persist::Favorite> list{
-      favorite("first", "Alt+1"),
-      favorite("second", "alt+1"),  // same combination, later: unavailable
-      favorite("blank", "   "),     // no shortcut at all
-      favorite("none", std::nullopt),
-      favorite("main", "Shift+Alt+D"),
-      favorite("held", "Alt+H"),
-      favorite("reserved", "Alt+F4"),
-      favorite("bad", "Shift+2"),
-      favorite("first", "Alt+3"),  // an id met before
+      favorite("first", "Alt+1"),      favorite("second", "alt+1"),  // same combination, later: unavailable
+      favorite("blank", "   "),                                      // no shortcut at all
+      favorite("none", std::nullopt),  favorite("main", "Shift+Alt+D"), favorite("held", "Alt+H"),
+      favorite("reserved", "Alt+F4"),  favorite("bad", "Shift+2"),      favorite("first", "Alt+3"),  // an id met before
       favorite("trimmed", "  Alt+4 "),
   };
   EXPECT_EQ(sync(list), (std::vector<std::string>{"second", "main", "held", "reserved", "bad", "first"}));
@@ -238,7 +234,7 @@ TEST_F(Shortcuts, CheckingAFavouriteShortcut) {
   const std::tuple<std::string, std::string, std::string> cases[] = {
       {"a", " alt+1 ", R"({"kind":"registered","accelerator":"Alt+1"})"},  // its own, as registered
       {"b", "Alt+1", R"({"kind":"conflict","accelerator":"Alt+1"})"},
-      {"c", "Alt+2", R"({"kind":"conflict","accelerator":"Alt+2"})"},   // another favourite has it
+      {"c", "Alt+2", R"({"kind":"conflict","accelerator":"Alt+2"})"},  // another favourite has it
       {"", "Alt+2", R"({"kind":"conflict","accelerator":"Alt+2"})"},
       {"a", "Alt+Shift+D", R"({"kind":"conflict","accelerator":"Alt+Shift+D"})"},
       {"a", "Alt+H", R"({"kind":"conflict","accelerator":"Alt+H"})"},

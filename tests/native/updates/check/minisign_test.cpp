@@ -1,10 +1,10 @@
 // Our minisign check against signatures made by the real minisign tool.
 #include <gtest/gtest.h>
 
+#include "support/temp_folder.hpp"
 #include "updates/check/base64.hpp"
 #include "updates/check/minisign.hpp"
 #include "updates/update_tools.hpp"
-#include "support/temp_folder.hpp"
 
 namespace {
 
@@ -122,7 +122,7 @@ TEST_F(MinisignTest, TheSignedVersionMustBeTheOfferedOne) {
       {"version:1.0.1", "1.0.2", false},
       {"version:1.0.2-rc.1", "1.0.2", false},
       {"timestamp:1\tfile:dicewick\thashed", "1.0.2", false},  // minisign's default: no version
-      {"version:1.0.2 version:1.0.3", "1.0.2", false},          // two versions name none
+      {"version:1.0.2 version:1.0.3", "1.0.2", false},         // two versions name none
       {"myversion:1.0.2", "1.0.2", false},
   };
   for (const auto& c : cases) {
@@ -136,9 +136,11 @@ TEST_F(MinisignTest, TheSignedVersionMustBeTheOfferedOne) {
 
 TEST(MinisignFormat, RefusesMalformedKeysAndSignatures) {
   EXPECT_FALSE(parse_public_key_base64("not base64!").ok());
-  EXPECT_FALSE(parse_public_key_file("RWQNum0Q9vCxu4vbjCofZm4nveXN7Dp8DboigPfM7NajsgGt6zIBh9ny\n").ok());  // no comment line
-  EXPECT_FALSE(parse_public_key_file("untrusted comment: k\nRWQNum0Q9vCxu4vbjCofZm4n\n").ok());            // short key
-  EXPECT_TRUE(parse_public_key_file("untrusted comment: k\nRWQNum0Q9vCxu4vbjCofZm4nveXN7Dp8DboigPfM7NajsgGt6zIBh9ny\n").ok());
+  EXPECT_FALSE(
+      parse_public_key_file("RWQNum0Q9vCxu4vbjCofZm4nveXN7Dp8DboigPfM7NajsgGt6zIBh9ny\n").ok());  // no comment line
+  EXPECT_FALSE(parse_public_key_file("untrusted comment: k\nRWQNum0Q9vCxu4vbjCofZm4n\n").ok());   // short key
+  EXPECT_TRUE(
+      parse_public_key_file("untrusted comment: k\nRWQNum0Q9vCxu4vbjCofZm4nveXN7Dp8DboigPfM7NajsgGt6zIBh9ny\n").ok());
   EXPECT_FALSE(parse_signature_file("").ok());
   EXPECT_FALSE(parse_signature_file("untrusted comment: a\nAAAA\ntrusted comment: b\nAAAA\n").ok());
   // The compiled key reads.

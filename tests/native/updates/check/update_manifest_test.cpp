@@ -12,9 +12,10 @@ using dicewick::platform::UpdateRequest;
 
 TEST(SemVer, OrdersVersions) {
   // Each is older than the next.
-  const char* ascending[] = {"0.9.9",      "1.0.0-alpha", "1.0.0-alpha.1", "1.0.0-alpha.beta", "1.0.0-beta",
-                             "1.0.0-beta.2", "1.0.0-beta.11", "1.0.0-rc.1", "1.0.0",        "1.0.1",
-                             "1.0.2",      "1.0.10",      "1.2.0",         "1.10.0",          "2.0.0"};
+  const char* ascending[] = {"0.9.9",      "1.0.0-alpha",  "1.0.0-alpha.1", "1.0.0-alpha.beta",
+                             "1.0.0-beta", "1.0.0-beta.2", "1.0.0-beta.11", "1.0.0-rc.1",
+                             "1.0.0",      "1.0.1",        "1.0.2",         "1.0.10",
+                             "1.2.0",      "1.10.0",       "2.0.0"};
   for (std::size_t i = 0; i + 1 < std::size(ascending); ++i) {
     EXPECT_TRUE(is_newer_version(ascending[i + 1], ascending[i])) << ascending[i + 1] << " > " << ascending[i];
     EXPECT_FALSE(is_newer_version(ascending[i], ascending[i + 1])) << ascending[i] << " < " << ascending[i + 1];
@@ -33,8 +34,10 @@ TEST(SemVer, RefusesWhatIsNotAVersion) {
 }
 
 std::string manifest(const std::string& version, const std::string& url = "https://updates.test/dicewick-1.0.2") {
-  return R"({"version":")" + version + R"(","notes":"ignored","platforms":{"windows-x86_64":{"url":"https://x/y","signature":"c2ln"},)"
-         R"("linux-x86_64":{"url":")" + url + R"(","signature":"c2ln"}}})";
+  return R"({"version":")" + version +
+         R"(","notes":"ignored","platforms":{"windows-x86_64":{"url":"https://x/y","signature":"c2ln"},)"
+         R"("linux-x86_64":{"url":")" +
+         url + R"(","signature":"c2ln"}}})";
 }
 
 TEST(UpdateManifest, OffersOnlyANewerVersion) {
@@ -51,7 +54,8 @@ TEST(UpdateManifest, OffersOnlyANewerVersion) {
 }
 
 TEST(UpdateManifest, NoEntryForThisPlatformOffersNothing) {
-  auto offered = read_update_manifest(R"({"version":"9.0.0","platforms":{"darwin-aarch64":{"url":"https://a/b","signature":"c2ln"}}})", "1.0.1");
+  auto offered = read_update_manifest(
+      R"({"version":"9.0.0","platforms":{"darwin-aarch64":{"url":"https://a/b","signature":"c2ln"}}})", "1.0.1");
   ASSERT_TRUE(offered.ok());
   EXPECT_FALSE(offered.value().has_value());
 }

@@ -10,26 +10,26 @@
 #include "support/local_connect_proxy.hpp"
 #include "support/local_https_server.hpp"
 #include "support/loopback_listener.hpp"
+#include "support/temp_folder.hpp"
+#include "support/test_certificates.hpp"
 #include "updates/install/curl_update_transport.hpp"
 #include "updates/install/updater.hpp"
 #include "updates/update_tools.hpp"
-#include "support/temp_folder.hpp"
-#include "support/test_certificates.hpp"
 
 namespace {
 
 using namespace dicewick::updates;
+using dicewick::Result;
 using dicewick::platform::AvailableUpdate;
 using dicewick::platform::UpdateRequest;
-using dicewick::Result;
-using dicewick::updates::CurlTransportOptions;
-using dicewick::updates::CurlUpdateTransport;
 using dicewick::testing::LocalHttpsServer;
 using dicewick::testing::LoopbackAcceptor;
 using dicewick::testing::ParsedRequest;
 using dicewick::testing::ScriptedReply;
-using dicewick::testing::TestCertificates;
 using dicewick::testing::TempFolder;
+using dicewick::testing::TestCertificates;
+using dicewick::updates::CurlTransportOptions;
+using dicewick::updates::CurlUpdateTransport;
 using updates_test::SigningKey;
 namespace fs = std::filesystem;
 
@@ -106,7 +106,8 @@ class HttpsUpdatesTest : public ::testing::Test {
     return PosixUpdater(std::make_shared<CurlUpdateTransport>(transport), key.public_key_base64(), options);
   }
 
-  Result<std::optional<AvailableUpdate>> check(PosixUpdater& updater, const std::string& path = "/updates/latest.json") {
+  Result<std::optional<AvailableUpdate>> check(PosixUpdater& updater,
+                                               const std::string& path = "/updates/latest.json") {
     return updater.check(UpdateRequest{base() + path, "", std::chrono::seconds(10)});
   }
 
@@ -229,8 +230,9 @@ TEST_F(HttpsUpdatesTest, AServerThatNeverAnswersEndsAtTheLimit) {
   SilentServer silent;
   auto updater = make_updater();
   const auto started = std::chrono::steady_clock::now();
-  auto found = updater.check(UpdateRequest{"https://127.0.0.1:" + std::to_string(silent.port()) + "/updates/latest.json",
-                                           "", std::chrono::milliseconds(1500)});
+  auto found =
+      updater.check(UpdateRequest{"https://127.0.0.1:" + std::to_string(silent.port()) + "/updates/latest.json", "",
+                                  std::chrono::milliseconds(1500)});
   const auto took = std::chrono::steady_clock::now() - started;
   EXPECT_FALSE(found.ok());
   EXPECT_GE(took, std::chrono::milliseconds(1400));
@@ -279,8 +281,7 @@ TEST_F(HttpsUpdatesTest, AProxysOwnAnswerIsNoManifest) {
     auto found = check(updater);
     ASSERT_FALSE(found.ok());
     // The proxy's status is not the update server's.
-    EXPECT_FALSE(found.error().message.starts_with("Download request failed with status"))
-        << found.error().message;
+    EXPECT_FALSE(found.error().message.starts_with("Download request failed with status")) << found.error().message;
   }
   EXPECT_EQ(proxy.heads().size(), std::size(cases));
 }

@@ -10,8 +10,8 @@
 
 #include <algorithm>
 
-#include "updates/update_tools.hpp"
 #include "support/temp_folder.hpp"
+#include "updates/update_tools.hpp"
 
 namespace {
 

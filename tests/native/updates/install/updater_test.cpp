@@ -5,18 +5,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/temp_folder.hpp"
 #include "updates/fake/fake_update_transport.hpp"
 #include "updates/install/updater.hpp"
 #include "updates/update_tools.hpp"
-#include "support/temp_folder.hpp"
 
 namespace {
 
 using namespace dicewick::updates;
 using dicewick::platform::AvailableUpdate;
 using dicewick::platform::UpdateRequest;
-using dicewick::updates::fake::FakeUpdateTransport;
 using dicewick::testing::TempFolder;
+using dicewick::updates::fake::FakeUpdateTransport;
 using updates_test::SigningKey;
 namespace fs = std::filesystem;
 
@@ -64,18 +64,23 @@ class UpdaterTest : public ::testing::Test {
 
 TEST_F(UpdaterTest, CheckOffersANewerVersionOnly) {
   auto updater = make_updater();
-  server->serve_body(kEndpoint, R"({"version":"1.0.2","platforms":{"linux-x86_64":{"url":"https://updates.test/dicewick-1.0.2","signature":"c2ln"}}})");
+  server->serve_body(
+      kEndpoint,
+      R"({"version":"1.0.2","platforms":{"linux-x86_64":{"url":"https://updates.test/dicewick-1.0.2","signature":"c2ln"}}})");
   auto found = updater.check(UpdateRequest{kEndpoint, "", std::chrono::seconds(30)});
   ASSERT_TRUE(found.ok());
   ASSERT_TRUE(found.value().has_value());
   EXPECT_EQ(found.value()->version, "1.0.2");
 
-  server->serve_body(kEndpoint, R"({"version":"1.0.0","platforms":{"linux-x86_64":{"url":"https://updates.test/old","signature":"c2ln"}}})");
+  server->serve_body(
+      kEndpoint,
+      R"({"version":"1.0.0","platforms":{"linux-x86_64":{"url":"https://updates.test/old","signature":"c2ln"}}})");
   found = updater.check(UpdateRequest{kEndpoint, "", std::chrono::seconds(30)});
   ASSERT_TRUE(found.ok());
   EXPECT_FALSE(found.value().has_value());
 
-  EXPECT_FALSE(updater.check(UpdateRequest{"http://updates.test/updates/latest.json", "", std::chrono::seconds(30)}).ok());
+  EXPECT_FALSE(
+      updater.check(UpdateRequest{"http://updates.test/updates/latest.json", "", std::chrono::seconds(30)}).ok());
   EXPECT_FALSE(updater.check(UpdateRequest{"updates.test/latest.json", "", std::chrono::seconds(30)}).ok());
 }
 
@@ -118,16 +123,21 @@ TEST_F(UpdaterTest, AnythingThatDoesNotVerifyLeavesTheProgramAlone) {
 
 // Served, yet never asked for: the refusal comes before any transport.
 TEST_F(UpdaterTest, RefusesAnEndpointThatIsNotHttps) {
-  server->serve_body("http://updates.test/updates/latest.json", R"({"version":"1.0.2","platforms":{"linux-x86_64":{"url":"https://updates.test/dicewick-1.0.2","signature":"c2ln"}}})");
+  server->serve_body(
+      "http://updates.test/updates/latest.json",
+      R"({"version":"1.0.2","platforms":{"linux-x86_64":{"url":"https://updates.test/dicewick-1.0.2","signature":"c2ln"}}})");
   auto updater = make_updater();
-  EXPECT_FALSE(updater.check(UpdateRequest{"http://updates.test/updates/latest.json", "", std::chrono::seconds(30)}).ok());
+  EXPECT_FALSE(
+      updater.check(UpdateRequest{"http://updates.test/updates/latest.json", "", std::chrono::seconds(30)}).ok());
   EXPECT_TRUE(server->requests().empty());
 }
 
 TEST_F(UpdaterTest, RefusesAPackageAddressThatIsNotHttps) {
   server->serve_body("http://updates.test/dicewick-1.0.2", kNewProgram);
   auto updater = make_updater();
-  EXPECT_FALSE(updater.download_and_install(AvailableUpdate{"1.0.2", "http://updates.test/dicewick-1.0.2", signed_package(), ""}).ok());
+  EXPECT_FALSE(
+      updater.download_and_install(AvailableUpdate{"1.0.2", "http://updates.test/dicewick-1.0.2", signed_package(), ""})
+          .ok());
   EXPECT_TRUE(server->requests().empty());
   expect_untouched();
 }
