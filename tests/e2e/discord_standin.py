@@ -10,11 +10,11 @@ import http.server
 import os
 import shutil
 import socket
-import ssl
 import subprocess
 import tempfile
 import threading
 
+from local_server import LocalServer
 from test_ca import DISCORD_HOSTS, make_certificates
 
 
@@ -46,13 +46,8 @@ class DiscordStandIn:
                 self.send_header("Connection", "close")
                 self.end_headers()
 
-        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-        context.load_cert_chain(os.path.join(self.folder, "server.pem"), os.path.join(self.folder, "server.key"))
-        self.server.socket = context.wrap_socket(self.server.socket, server_side=True)
-        self.port = self.server.server_address[1]
-        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
-        self.thread.start()
+        self.server = LocalServer(Handler, certificates=self.folder)
+        self.port = self.server.port
 
     def env(self):
         return {"DICEWICK_TEST_DISCORD_PORT": str(self.port),
@@ -67,8 +62,7 @@ class DiscordStandIn:
             return list(self.requests)
 
     def close(self):
-        self.server.shutdown()
-        self.server.server_close()
+        self.server.close()
         shutil.rmtree(self.folder, ignore_errors=True)
 
 

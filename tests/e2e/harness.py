@@ -14,12 +14,13 @@ import signal
 import socket
 import subprocess
 import tempfile
-import threading
 import time
 import http.server
 import urllib.error
 import urllib.parse
 import urllib.request
+
+from local_server import LocalServer
 
 CASES = []  # (name, function), in registration order
 
@@ -635,18 +636,15 @@ class LocalSite:
                 self.end_headers()
                 self.wfile.write(body)
 
-        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-        self.port = self.server.server_address[1]
-        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
-        self.thread.start()
+        self.server = LocalServer(Handler)
+        self.port = self.server.port
 
     @property
     def address(self):
         return f"http://127.0.0.1:{self.port}/"
 
     def close(self):
-        self.server.shutdown()
-        self.server.server_close()
+        self.server.close()
 
 
 def page_session(ctx, *args, env=None):

@@ -8,11 +8,10 @@ import json
 import os
 import shutil
 import signal
-import ssl
 import subprocess
-import threading
 
 from harness import CaseFailure, Skip, WebDriver, case, popover_windows, start_and_wait_for_icon, wait_until
+from local_server import LocalServer
 from test_ca import LOOPBACK_ADDRESS, make_certificates
 
 CALL = """
@@ -77,13 +76,8 @@ class UpdateServer:
                 self.end_headers()
                 self.wfile.write(body)
 
-        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-        context.load_cert_chain(os.path.join(folder, "server.pem"), os.path.join(folder, "server.key"))
-        self.httpd.socket = context.wrap_socket(self.httpd.socket, server_side=True)
-        self.port = self.httpd.server_address[1]
-        self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
-        self.thread.start()
+        self.server = LocalServer(Handler, certificates=folder)
+        self.port = self.server.port
 
     def url(self, path):
         return f"https://127.0.0.1:{self.port}{path}"
@@ -94,8 +88,7 @@ class UpdateServer:
             "url": self.url("/packages/dicewick"), "signature": signature}}}).encode()
 
     def close(self):
-        self.httpd.shutdown()
-        self.httpd.server_close()
+        self.server.close()
 
 
 def read(path):
