@@ -25,7 +25,7 @@ return {rows: labels.map((l, i) => [l, values[i]]),
 GO_TO_VIEW = """
 const app = document.querySelector('#app').__vue_app__;
 const pinia = app.config.globalProperties.$pinia;
-pinia._s.get('session').go(arguments[0]);
+pinia._s.get('navigation').go(arguments[0]);
 return true;
 """
 
