@@ -14,4 +14,4 @@ fi
 if ! grep -qx 'DICEWICK_BENCH:BOOL=ON' "$build_dir/CMakeCache.txt" 2>/dev/null; then
   cmake -S "$root" -B "$build_dir" -DDICEWICK_BENCH=ON >/dev/null
 fi
-cmake --build "$build_dir" -j 6 --target "$@" >/dev/null
+cmake --build "$build_dir" -j "$(nproc)" --target "$@" >/dev/null
