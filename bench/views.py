@@ -1,0 +1,225 @@
+#!/usr/bin/env python3
+"""The page's start-up script and the first open of each view (prints figures; not a test).
+
+  python3 bench/views.py [--binary build-test/dicewick] [--dist DIR] [--compare-dist DIR] [--runs 3]
+
+First the built page (--dist, by default the ui-dist folder beside the binary):
+the script index.html loads and the modules it preloads (what the page must
+fetch and run before it can show anything), in KiB, then every other script
+with its size. --compare-dist names another build's page (e.g. the build before
+a change) whose figures are printed beside it.
+
+Then the real program (a test build, WebDriver) under a private X server, the
+popover shown: once the page has fetched its other views at idle (a warm
+page), each view other than the quick view is opened from the quick view
+through the navigation store, twice. Each open is timed from the call to the
+animation frame after the one that drew the view (the frame that shows it has
+been made), in ms and in animation frames, beside the same view's second open
+(its baseline). A fresh program each run; medians over the runs.
+"""
+
+import argparse
+import html.parser
+import os
+import statistics
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
+sys.path.insert(0, HERE)
+
+import harness  # noqa: E402
+import startup  # noqa: E402
+
+VIEWS = ["builder", "favorites", "settings", "licenses", "diagnostics"]
+
+
+class EntryParser(html.parser.HTMLParser):
+    """The module script index.html runs, the modules and style sheets it links."""
+
+    def __init__(self):
+        super().__init__()
+        self.scripts, self.preloads, self.styles = [], [], []
+
+    def handle_starttag(self, tag, attrs):
+        a = dict(attrs)
+        if tag == "script" and a.get("type") == "module" and a.get("src"):
+            self.scripts.append(a["src"])
+        elif tag == "link" and a.get("rel") == "modulepreload":
+            self.preloads.append(a["href"])
+        elif tag == "link" and a.get("rel") == "stylesheet":
+            self.styles.append(a["href"])
+
+
+def page_figures(dist):
+    """{entry: [(file, bytes)], styles: [...], others: [...]} of a built page."""
+    parser = EntryParser()
+    with open(os.path.join(dist, "index.html")) as f:
+        parser.feed(f.read())
+
+    def sized(paths):
+        return [(os.path.basename(p), os.path.getsize(os.path.join(dist, p))) for p in paths]
+
+    entry = sized(parser.scripts + parser.preloads)
+    named = {name for name, _ in entry}
+    assets = os.path.join(dist, "assets")
+    others = sorted(((n, os.path.getsize(os.path.join(assets, n))) for n in os.listdir(assets)
+                     if n.endswith(".js") and n not in named), key=lambda item: -item[1])
+    return {"entry": entry, "styles": sized(parser.styles), "others": others,
+            "preloads": len(parser.preloads)}
+
+
+def kib(size):
+    return f"{size / 1024:.1f}"
+
+
+def print_page(label, dist):
+    figures = page_figures(dist)
+    total = sum(size for _, size in figures["entry"])
+    print(f"{label}: {dist}")
+    print(f"  entry script plus its {figures['preloads']} preloaded modules: {kib(total)} KiB "
+          f"({', '.join(f'{n} {kib(s)}' for n, s in figures['entry'])}); target <= 120 KiB")
+    print(f"  style sheets index.html links: {', '.join(f'{n} {kib(s)} KiB' for n, s in figures['styles'])}")
+    print("  scripts fetched later: " + (", ".join(f"{n} {kib(s)}" for n, s in figures["others"]) or "none"))
+    return total
+
+
+NAVIGATION = "document.querySelector('#app').__vue_app__.config.globalProperties.$pinia._s.get('navigation')"
+
+# Opens a view and waits for the frame after the one that drew it. `patched` is when the view's
+# element went into the panel (a mutation record, after Vue's update), `frames` the animation
+# frames until the one that draws it (1: the next frame).
+OPEN = f"""
+const [view] = arguments;
+const done = arguments[arguments.length - 1];
+const navigation = {NAVIGATION};
+const panel = document.querySelector('.panel-content');
+const before = panel.firstElementChild;
+const frame = () => new Promise(resolve => requestAnimationFrame(resolve));
+const shown = () => panel.firstElementChild && panel.firstElementChild !== before;
+(async () => {{
+  await frame();
+  let patched = null;
+  const observer = new MutationObserver(() => {{ if (patched === null && shown()) patched = performance.now(); }});
+  observer.observe(panel, {{childList: true}});
+  const start = performance.now();
+  navigation.go(view);
+  let frames = 0;
+  while (!shown()) {{
+    await frame();
+    frames++;
+    if (frames > 600) return done({{error: view + ' was not shown'}});
+  }}
+  await frame();
+  observer.disconnect();
+  done({{ms: performance.now() - start, patched: patched === null ? null : patched - start, frames}});
+}})();
+"""
+
+HOME = f"""
+const done = arguments[arguments.length - 1];
+{NAVIGATION}.home();
+requestAnimationFrame(() => requestAnimationFrame(() => done(true)));
+"""
+
+# The median interval between animation frames over 60 frames.
+FRAME_INTERVAL = """
+const done = arguments[arguments.length - 1];
+const times = [];
+const step = (t) => { times.push(t); if (times.length < 61) requestAnimationFrame(step); else {
+  const gaps = times.slice(1).map((t, i) => t - times[i]).sort((a, b) => a - b);
+  done(gaps[30]); } };
+requestAnimationFrame(step);
+"""
+
+# The style sheets the page has linked by now: the views fetched at idle bring theirs.
+LINKED_STYLES = "return [...document.querySelectorAll('link[rel=stylesheet]')].map(l => l.href.split('/').pop())"
+IDLE_CALLBACKS = "return typeof requestIdleCallback === 'function'"
+
+
+def lazy_styles(dist):
+    """The style sheets of the scripts fetched later (a view's own sheet comes with it)."""
+    linked = {name for name, _ in page_figures(dist)["styles"]}
+    assets = os.path.join(dist, "assets")
+    return sorted(n for n in os.listdir(assets) if n.endswith(".css") and n not in linked)
+
+
+def one_run(ctx, styles):
+    driver = harness.page_session(ctx)
+    try:
+        driver.call("POST", "/timeouts", {"script": 60_000})
+        # Warm: the page has fetched every view's script (their style sheets are linked first).
+        harness.wait_until(lambda: set(styles) <= set(driver.script(LINKED_STYLES)), 20,
+                           "the views to be fetched at idle")
+        time.sleep(0.5)
+        interval = driver.async_script(FRAME_INTERVAL)
+        opens = {}
+        for view in VIEWS:
+            first = driver.async_script(OPEN, view)
+            driver.async_script(HOME)
+            second = driver.async_script(OPEN, view)
+            driver.async_script(HOME)
+            for answer in (first, second):
+                if "error" in answer:
+                    raise harness.CaseFailure(answer["error"])
+            opens[view] = (first, second)
+        return interval, driver.script(IDLE_CALLBACKS), opens
+    finally:
+        driver.close()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--binary", default="build-test/dicewick", help="a test build (WebDriver allowed)")
+    parser.add_argument("--dist", help="the built page (default: ui-dist beside the binary)")
+    parser.add_argument("--compare-dist", help="another build's page, printed beside it")
+    parser.add_argument("--runs", type=int, default=3)
+    options = parser.parse_args()
+    dist = options.dist or os.path.join(os.path.dirname(os.path.abspath(options.binary)), "ui-dist")
+
+    startup.in_private_bus()
+    print("the page's start-up script")
+    total = print_page("this build", dist)
+    if options.compare_dist:
+        before = print_page("compared with", options.compare_dist)
+        print(f"  entry change: {kib(total - before)} KiB ({total / before:.2f}x)")
+
+    xstack, logs = startup.start_x_stack()
+    styles = lazy_styles(dist)
+    runs, loads = [], []
+    try:
+        for number in range(options.runs):
+            loads.append(os.getloadavg()[0])
+            ctx = harness.Context(f"views-{number}", os.path.abspath(options.binary), xstack, logs)
+            try:
+                runs.append(one_run(ctx, styles))
+            finally:
+                ctx.close()
+    finally:
+        xstack.stop()
+
+    interval = statistics.median(r[0] for r in runs)
+    print(f"\nfirst open of each view on a warm page, {options.runs} runs, load average {min(loads):.1f} to "
+          f"{max(loads):.1f} ({os.cpu_count()} CPUs); frame interval {interval:.1f} ms; idle callbacks "
+          f"{'yes' if runs[0][1] else 'no (one-off timer)'}")
+    print("call to the frame after the one that drew the view (ms, median; per run), the view in the panel "
+          "(ms, after Vue's update), animation frames until it is drawn (max over runs); target: the first open "
+          "within two frames, as the second")
+    print(f"{'view':>12} {'first ms':>9} {'in panel':>9} {'frames':>7} {'second ms':>10} {'in panel':>9} "
+          f"{'frames':>7} {'first-second':>13}   first per run")
+    for view in VIEWS:
+        first = [r[2][view][0] for r in runs]
+        second = [r[2][view][1] for r in runs]
+        f_ms = statistics.median(o["ms"] for o in first)
+        s_ms = statistics.median(o["ms"] for o in second)
+        f_in = statistics.median(o["patched"] or 0 for o in first)
+        s_in = statistics.median(o["patched"] or 0 for o in second)
+        print(f"{view:>12} {f_ms:>9.1f} {f_in:>9.1f} {max(o['frames'] for o in first):>7} {s_ms:>10.1f} "
+              f"{s_in:>9.1f} {max(o['frames'] for o in second):>7} {f_ms - s_ms:>+13.1f}   "
+              + " ".join(f"{o['ms']:.0f}" for o in first))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
