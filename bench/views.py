@@ -14,8 +14,12 @@ popover shown: once the page has fetched its other views at idle (a warm
 page), each view other than the quick view is opened from the quick view
 through the navigation store, twice. Each open is timed from the call to the
 animation frame after the one that drew the view (the frame that shows it has
-been made), in ms and in animation frames, beside the same view's second open
-(its baseline). A fresh program each run; medians over the runs.
+been made), in ms and in frame intervals, beside the same view's second open
+(its baseline). Each run starts the program twice: once as a user meets it,
+where a view's first open also grows the popover to a height it never had
+(a window's first growth is slow by itself, whatever grows it), and once with
+the popover grown to its tallest and back before, so what is left is the
+page's own cost. Medians over the runs.
 """
 
 import argparse
@@ -88,8 +92,7 @@ def print_page(label, dist):
 NAVIGATION = "document.querySelector('#app').__vue_app__.config.globalProperties.$pinia._s.get('navigation')"
 
 # Opens a view and waits for the frame after the one that drew it. `patched` is when the view's
-# element went into the panel (a mutation record, after Vue's update), `frames` the animation
-# frames until the one that draws it (1: the next frame).
+# element went into the panel (a mutation record, after Vue's update).
 OPEN = f"""
 const [view] = arguments;
 const done = arguments[arguments.length - 1];
@@ -113,7 +116,7 @@ const shown = () => panel.firstElementChild && panel.firstElementChild !== befor
   }}
   await frame();
   observer.disconnect();
-  done({{ms: performance.now() - start, patched: patched === null ? null : patched - start, frames}});
+  done({{ms: performance.now() - start, patched: patched === null ? null : patched - start}});
 }})();
 """
 
@@ -133,6 +136,25 @@ const step = (t) => { times.push(t); if (times.length < 61) requestAnimationFram
 requestAnimationFrame(step);
 """
 
+# Grows the popover to its tallest once and back: a window's first growth to a new height is slow
+# in itself (the web view's new surface), whatever grows it.
+GROW = """
+const done = arguments[arguments.length - 1];
+const frame = () => new Promise(resolve => requestAnimationFrame(resolve));
+(async () => {
+  const start = window.innerHeight;
+  const tall = document.createElement('div');
+  tall.style.height = '900px';
+  document.querySelector('.panel-content').appendChild(tall);
+  for (let i = 0; i < 300 && window.innerHeight <= start; i++) await frame();
+  const grown = window.innerHeight;
+  tall.remove();
+  for (let i = 0; i < 300 && window.innerHeight >= grown; i++) await frame();
+  await frame();
+  done([start, grown, window.innerHeight]);
+})();
+"""
+
 # The style sheets the page has linked by now: the views fetched at idle bring theirs.
 LINKED_STYLES = "return [...document.querySelectorAll('link[rel=stylesheet]')].map(l => l.href.split('/').pop())"
 IDLE_CALLBACKS = "return typeof requestIdleCallback === 'function'"
@@ -145,7 +167,7 @@ def lazy_styles(dist):
     return sorted(n for n in os.listdir(assets) if n.endswith(".css") and n not in linked)
 
 
-def one_run(ctx, styles):
+def one_run(ctx, styles, grown):
     driver = harness.page_session(ctx)
     try:
         driver.call("POST", "/timeouts", {"script": 60_000})
@@ -154,6 +176,8 @@ def one_run(ctx, styles):
                            "the views to be fetched at idle")
         time.sleep(0.5)
         interval = driver.async_script(FRAME_INTERVAL)
+        if grown:
+            driver.async_script(GROW)
         opens = {}
         for view in VIEWS:
             first = driver.async_script(OPEN, view)
@@ -190,34 +214,38 @@ def main():
     runs, loads = [], []
     try:
         for number in range(options.runs):
-            loads.append(os.getloadavg()[0])
-            ctx = harness.Context(f"views-{number}", os.path.abspath(options.binary), xstack, logs)
-            try:
-                runs.append(one_run(ctx, styles))
-            finally:
-                ctx.close()
+            for grown in (False, True):
+                loads.append(os.getloadavg()[0])
+                ctx = harness.Context(f"views-{number}", os.path.abspath(options.binary), xstack, logs)
+                try:
+                    runs.append((grown, *one_run(ctx, styles, grown)))
+                finally:
+                    ctx.close()
     finally:
         xstack.stop()
 
-    interval = statistics.median(r[0] for r in runs)
-    print(f"\nfirst open of each view on a warm page, {options.runs} runs, load average {min(loads):.1f} to "
-          f"{max(loads):.1f} ({os.cpu_count()} CPUs); frame interval {interval:.1f} ms; idle callbacks "
-          f"{'yes' if runs[0][1] else 'no (one-off timer)'}")
-    print("call to the frame after the one that drew the view (ms, median; per run), the view in the panel "
-          "(ms, after Vue's update), animation frames until it is drawn (max over runs); target: the first open "
-          "within two frames, as the second")
-    print(f"{'view':>12} {'first ms':>9} {'in panel':>9} {'frames':>7} {'second ms':>10} {'in panel':>9} "
-          f"{'frames':>7} {'first-second':>13}   first per run")
-    for view in VIEWS:
-        first = [r[2][view][0] for r in runs]
-        second = [r[2][view][1] for r in runs]
-        f_ms = statistics.median(o["ms"] for o in first)
-        s_ms = statistics.median(o["ms"] for o in second)
-        f_in = statistics.median(o["patched"] or 0 for o in first)
-        s_in = statistics.median(o["patched"] or 0 for o in second)
-        print(f"{view:>12} {f_ms:>9.1f} {f_in:>9.1f} {max(o['frames'] for o in first):>7} {s_ms:>10.1f} "
-              f"{s_in:>9.1f} {max(o['frames'] for o in second):>7} {f_ms - s_ms:>+13.1f}   "
-              + " ".join(f"{o['ms']:.0f}" for o in first))
+    interval = statistics.median(r[1] for r in runs)
+    print(f"\nfirst open of each view on a warm page, {options.runs} runs of each kind, load average "
+          f"{min(loads):.1f} to {max(loads):.1f} ({os.cpu_count()} CPUs); frame interval {interval:.1f} ms; idle "
+          f"callbacks {'yes' if runs[0][2] else 'no (one-off timer)'}")
+    print("from the call to the frame after the one that drew the view, ms (median; each run), and in frame "
+          "intervals; the view in the panel (after Vue's update), ms; baseline: the same view's second open; "
+          "target: the first open within two frames, as the second")
+    for grown, title in ((False, "as the user meets it: the popover grows to the view's height for the first time"),
+                         (True, "the popover grown to its tallest once before: what is left is the page's own")):
+        print(f"\n{title}")
+        print(f"{'view':>12} {'first ms':>9} {'frames':>7} {'in panel':>9} {'second ms':>10} {'frames':>7} "
+              f"{'in panel':>9} {'first-second':>13}   first, each run")
+        mine = [r for r in runs if r[0] == grown]
+        for view in VIEWS:
+            first = [r[3][view][0] for r in mine]
+            second = [r[3][view][1] for r in mine]
+            f_ms = statistics.median(o["ms"] for o in first)
+            s_ms = statistics.median(o["ms"] for o in second)
+            f_in = statistics.median(o["patched"] or 0 for o in first)
+            s_in = statistics.median(o["patched"] or 0 for o in second)
+            print(f"{view:>12} {f_ms:>9.1f} {f_ms / interval:>7.1f} {f_in:>9.1f} {s_ms:>10.1f} {s_ms / interval:>7.1f} "
+                  f"{s_in:>9.1f} {f_ms - s_ms:>+13.1f}   " + " ".join(f"{o['ms']:.0f}" for o in first))
     return 0
 
 
