@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """The page's start-up script and the first open of each view (prints figures; not a test).
 
-  python3 bench/views.py [--binary build-test/dicewick] [--dist DIR] [--compare-dist DIR] [--runs 3]
+  python3 bench/views.py [--binary build-test/dicewick] [--dist DIR] [--compare OTHER_TEST_BUILD]
+      [--compare-dist DIR] [--runs 3]
 
 First the built page (--dist, by default the ui-dist folder beside the binary):
 the script index.html loads and the modules it preloads (what the page must
 fetch and run before it can show anything), in KiB, then every other script
-with its size. --compare-dist names another build's page (e.g. the build before
-a change) whose figures are printed beside it.
+with its size. --compare names another test build (e.g. one made before a
+change), measured in turn with the first; --compare-dist another build's page
+(by default the one beside --compare), whose sizes are printed beside.
 
 Then the real program (a test build, WebDriver) under a private X server, the
 popover shown: once the page has fetched its other views at idle (a warm
@@ -81,7 +83,7 @@ def kib(size):
 def print_page(label, dist):
     figures = page_figures(dist)
     total = sum(size for _, size in figures["entry"])
-    print(f"{label}: {dist}")
+    print(f"{label}: page {dist}")
     print(f"  entry script plus its {figures['preloads']} preloaded modules: {kib(total)} KiB "
           f"({', '.join(f'{n} {kib(s)}' for n, s in figures['entry'])}); target <= 120 KiB")
     print(f"  style sheets index.html links: {', '.join(f'{n} {kib(s)} KiB' for n, s in figures['styles'])}")
@@ -193,48 +195,15 @@ def one_run(ctx, styles, grown):
         driver.close()
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--binary", default="build-test/dicewick", help="a test build (WebDriver allowed)")
-    parser.add_argument("--dist", help="the built page (default: ui-dist beside the binary)")
-    parser.add_argument("--compare-dist", help="another build's page, printed beside it")
-    parser.add_argument("--runs", type=int, default=3)
-    options = parser.parse_args()
-    dist = options.dist or os.path.join(os.path.dirname(os.path.abspath(options.binary)), "ui-dist")
+def beside(binary):
+    return os.path.join(os.path.dirname(os.path.abspath(binary)), "ui-dist")
 
-    startup.in_private_bus()
-    print("the page's start-up script")
-    total = print_page("this build", dist)
-    if options.compare_dist:
-        before = print_page("compared with", options.compare_dist)
-        print(f"  entry change: {kib(total - before)} KiB ({total / before:.2f}x)")
 
-    xstack, logs = startup.start_x_stack()
-    styles = lazy_styles(dist)
-    runs, loads = [], []
-    try:
-        for number in range(options.runs):
-            for grown in (False, True):
-                loads.append(os.getloadavg()[0])
-                ctx = harness.Context(f"views-{number}", os.path.abspath(options.binary), xstack, logs)
-                try:
-                    runs.append((grown, *one_run(ctx, styles, grown)))
-                finally:
-                    ctx.close()
-    finally:
-        xstack.stop()
-
-    interval = statistics.median(r[1] for r in runs)
-    print(f"\nfirst open of each view on a warm page, {options.runs} runs of each kind, load average "
-          f"{min(loads):.1f} to {max(loads):.1f} ({os.cpu_count()} CPUs); frame interval {interval:.1f} ms; idle "
-          f"callbacks {'yes' if runs[0][2] else 'no (one-off timer)'}")
-    print("from the call to the frame after the one that drew the view, ms (median; each run), and in frame "
-          "intervals; the view in the panel (after Vue's update), ms; baseline: the same view's second open; "
-          "target: the first open within two frames, as the second")
+def print_opens(runs, interval):
     for grown, title in ((False, "as the user meets it: the popover grows to the view's height for the first time"),
                          (True, "the popover grown to its tallest once before: what is left is the page's own")):
-        print(f"\n{title}")
-        print(f"{'view':>12} {'first ms':>9} {'frames':>7} {'in panel':>9} {'second ms':>10} {'frames':>7} "
+        print(f"  {title}")
+        print(f"  {'view':>12} {'first ms':>9} {'frames':>7} {'in panel':>9} {'second ms':>10} {'frames':>7} "
               f"{'in panel':>9} {'first-second':>13}   first, each run")
         mine = [r for r in runs if r[0] == grown]
         for view in VIEWS:
@@ -244,8 +213,57 @@ def main():
             s_ms = statistics.median(o["ms"] for o in second)
             f_in = statistics.median(o["patched"] or 0 for o in first)
             s_in = statistics.median(o["patched"] or 0 for o in second)
-            print(f"{view:>12} {f_ms:>9.1f} {f_ms / interval:>7.1f} {f_in:>9.1f} {s_ms:>10.1f} {s_ms / interval:>7.1f} "
-                  f"{s_in:>9.1f} {f_ms - s_ms:>+13.1f}   " + " ".join(f"{o['ms']:.0f}" for o in first))
+            print(f"  {view:>12} {f_ms:>9.1f} {f_ms / interval:>7.1f} {f_in:>9.1f} {s_ms:>10.1f} "
+                  f"{s_ms / interval:>7.1f} {s_in:>9.1f} {f_ms - s_ms:>+13.1f}   "
+                  + " ".join(f"{o['ms']:.0f}" for o in first))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--binary", default="build-test/dicewick", help="a test build (WebDriver allowed)")
+    parser.add_argument("--dist", help="the built page (default: ui-dist beside the binary)")
+    parser.add_argument("--compare", help="another test build, run in turn with the first")
+    parser.add_argument("--compare-dist", help="the other build's page (default: ui-dist beside --compare)")
+    parser.add_argument("--runs", type=int, default=3)
+    options = parser.parse_args()
+    builds = [(options.binary, options.dist or beside(options.binary))]
+    if options.compare or options.compare_dist:
+        builds.append((options.compare, options.compare_dist or beside(options.compare)))
+
+    startup.in_private_bus()
+    print("the page's start-up script")
+    totals = [print_page(binary or "compared with", dist) for binary, dist in builds]
+    if len(totals) == 2:
+        print(f"  entry change: {kib(totals[0] - totals[1])} KiB ({totals[0] / totals[1]:.2f}x)")
+    driven = [(binary, lazy_styles(dist)) for binary, dist in builds if binary]
+
+    xstack, logs = startup.start_x_stack()
+    runs = {binary: [] for binary, _ in driven}
+    loads = []
+    try:
+        for number in range(options.runs):
+            for binary, styles in driven:
+                for grown in (False, True):
+                    loads.append(os.getloadavg()[0])
+                    ctx = harness.Context(f"views-{number}", os.path.abspath(binary), xstack, logs)
+                    try:
+                        runs[binary].append((grown, *one_run(ctx, styles, grown)))
+                    finally:
+                        ctx.close()
+    finally:
+        xstack.stop()
+
+    every = [r for rs in runs.values() for r in rs]
+    interval = statistics.median(r[1] for r in every)
+    print(f"\nfirst open of each view on a warm page, {options.runs} runs of each kind, load average "
+          f"{min(loads):.1f} to {max(loads):.1f} ({os.cpu_count()} CPUs); frame interval {interval:.1f} ms; idle "
+          f"callbacks {'yes' if every[0][2] else 'no (one-off timer)'}")
+    print("from the call to the frame after the one that drew the view, ms (median; each run), and in frame "
+          "intervals; the view in the panel (after Vue's update), ms; baseline: the same view's second open; "
+          "target: the first open within two frames, as the second")
+    for binary, _ in driven:
+        print(f"\n{binary}")
+        print_opens(runs[binary], interval)
     return 0
 
 

@@ -32,9 +32,9 @@ export const viewTable = Object.freeze({
 // The builder is titled for what it does while it makes a new favourite.
 export const addingFavoriteTitle = 'New favorite'
 
-// Fetches every async view. Once its script is here, the view is handed to its component's own
-// loader, so it is drawn at once when first shown. A failed fetch leaves the component untouched:
-// its first showing fetches again.
+// Fetches every async view. Once its script is here, the component's own loader (__asyncLoader,
+// which Vue keeps on every async component) takes it in, so the view is drawn at once when first
+// shown. A failed fetch leaves the component untouched: its first showing fetches again.
 export function loadViews() {
   return Promise.all([...lazyViews].map(([component, load]) => load().then(() => component.__asyncLoader())))
 }
