@@ -9,6 +9,8 @@ export default defineConfig({
   root,
   base: './',
   plugins: [vue(), noticesPlugin()],
+  // Every component is written with <script setup>: Vue's options API is left out of the script.
+  define: { __VUE_OPTIONS_API__: 'false' },
   build: {
     outDir: 'dist',
     emptyOutDir: true,

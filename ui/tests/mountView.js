@@ -1,5 +1,7 @@
 // Mounting a view the way the page shell shows it: real stores, the fake bridge behind the
 // channel, the shell's injections (dice colour, scene host and parking place, throw controller).
+// The async views are fetched before any case, as the page does at idle after its start, so a
+// view is drawn in the tick it is shown.
 // What a case leaves behind (its views, the channel, spies, timers, the document) is cleared
 // after it by tests/setup.js.
 //
@@ -12,6 +14,9 @@ import { computed } from 'vue'
 import { dieColorKey, sceneHostKey, sceneParkingKey, throwControllerKey } from '../src/shell/keys.js'
 import { copperHex } from '../src/appearance/colors.js'
 import { useFakeBridge } from './fakeBridge.js'
+import { loadViews } from '../src/shell/viewTable.js'
+
+await loadViews()
 
 // A case's fake bridge (options as for useFakeBridge) and a fresh Pinia, made the active one.
 export function setUpView(bridgeOptions) {

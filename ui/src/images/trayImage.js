@@ -2,6 +2,9 @@
 // (size, pixels, disguised drawings), then decode it once at the size it will be shown,
 // upright, and store it as a JPEG.
 import { sniffImage } from './sniff.js'
+import { ImageUploadError, trayImageMessages } from './trayImageMessages.js'
+
+export { ImageUploadError, trayImageMessages }
 
 export const trayImageLimits = Object.freeze({
   fileBytes: 10_485_760,
@@ -9,22 +12,6 @@ export const trayImageLimits = Object.freeze({
   side: 1024,
   quality: 0.85,
 })
-
-export const trayImageMessages = Object.freeze({
-  tooLarge: 'That image is larger than 10 MB.',
-  unreadable: "That image couldn't be read.",
-  svg: "SVG drawings can't be used. Choose a photo or a PNG.",
-  notImage: 'That file is not an image.',
-  tooManyPixels: 'That image is too large. Choose one under 50 megapixels.',
-})
-
-// A problem with the chosen file whose message is shown to the user as it stands.
-export class ImageUploadError extends Error {
-  constructor(message) {
-    super(message)
-    this.name = 'ImageUploadError'
-  }
-}
 
 export function fitWithin(width, height, limit) {
   const factor = Math.min(1, limit / Math.max(width, height))

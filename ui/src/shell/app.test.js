@@ -25,10 +25,12 @@ import { runPerfReport } from '../perf/perfRun.js'
 import { closePicker } from '../picker/guard.js'
 import { statusMessages } from './statusLine.js'
 import { viewTable } from './viewTable.js'
+import { prefetchViews } from './prefetchViews.js'
 
 // The 3D library never finishes loading here, and the performance report is only recorded.
 vi.mock('../dice/diceBox.js', () => ({ createDiceBox: () => new Promise(() => {}) }))
 vi.mock('../perf/perfRun.js', () => ({ runPerfReport: vi.fn(async () => {}) }))
+vi.mock('./prefetchViews.js', () => ({ prefetchViews: vi.fn() }))
 // The roll sound cues are the real ones, wrapped so a test sees what the shell tells them.
 vi.mock('../sounds/index.js', async (importOriginal) => {
   const real = await importOriginal()
@@ -108,6 +110,8 @@ function setup({ answers = {}, hold = [] } = {}) {
   closePicker.mockImplementation(() => log.push(['closePicker']))
   runPerfReport.mockClear()
   runPerfReport.mockImplementation(async () => log.push(['runPerfReport']))
+  prefetchViews.mockClear()
+  prefetchViews.mockImplementation(() => log.push(['prefetchViews']))
   const wrapper = mountView(App, { pinia })
   return { fake, log, stores, wrapper, ...stores }
 }
@@ -145,7 +149,7 @@ describe('start sequence', () => {
     expect(log.map((e) => e[0])).toEqual([
       'favorites.hydrate', 'settings.hydrate', 'settings.hydrateLinks', 'builder.hydrateLastCustom',
       'dice.hydrate', 'appearance.hydrate', 'sounds.hydrate',
-      'share.load', 'updates.launch', 'appearance.loadTrayImage',
+      'share.load', 'updates.launch', 'appearance.loadTrayImage', 'prefetchViews',
     ])
     expect(log[0]).toEqual(['favorites.hydrate', state.favorites, ['seed-stealth']])
     expect(log[1]).toEqual(['settings.hydrate', 'Alt+Shift+D', { kind: 'registered', accelerator: 'Alt+Shift+D' }])
@@ -169,7 +173,8 @@ describe('start sequence', () => {
 
   it('a failed load keeps the defaults, says so for good, and still starts the services', async () => {
     const { log, wrapper, stores } = await start({ answers: { load_state: rejects('cannot find the data folder') } })
-    expect(log.map((e) => e[0])).toEqual(['dice.hydrate', 'share.load', 'updates.launch', 'appearance.loadTrayImage'])
+    expect(log.map((e) => e[0])).toEqual(['dice.hydrate', 'share.load', 'updates.launch', 'appearance.loadTrayImage',
+      'prefetchViews'])
     expect(log[0]).toEqual(['dice.hydrate', null, false])
     expect(stores.favorites.items).toEqual([])
     expect(wrapper.find('.status').text()).toBe(statusMessages.loadFailed)
@@ -183,7 +188,8 @@ describe('start sequence', () => {
   it('in performance mode mutes the sounds, gives up the 3D dice and runs the report instead of the services', async () => {
     const { log, fake } = await start({ answers: { perf_mode: true } })
     expect(log.map((e) => e[0]).slice(-3)).toEqual(['cues.mute', 'dice.markUnavailable', 'runPerfReport'])
-    expect(log.some((e) => e[0] === 'share.load' || e[0] === 'updates.launch' || e[0] === 'appearance.loadTrayImage')).toBe(false)
+    expect(log.some((e) => ['share.load', 'updates.launch', 'appearance.loadTrayImage', 'prefetchViews'].includes(e[0])))
+      .toBe(false)
     const [{ performRoll: roll, sendPerfReport }] = runPerfReport.mock.calls[0]
     expect(roll).toBe(performRoll)
     await sendPerfReport('[]')
@@ -192,7 +198,8 @@ describe('start sequence', () => {
 
   it('a failed perf_mode goes on with the normal start', async () => {
     const { log } = await start({ answers: { perf_mode: rejects('x') } })
-    expect(log.map((e) => e[0]).slice(-3)).toEqual(['share.load', 'updates.launch', 'appearance.loadTrayImage'])
+    expect(log.map((e) => e[0]).slice(-4)).toEqual(['share.load', 'updates.launch', 'appearance.loadTrayImage',
+      'prefetchViews'])
   })
 
   it('a performance run that fails goes on with the normal start', async () => {

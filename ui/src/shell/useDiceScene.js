@@ -3,7 +3,6 @@
 // the throw controller on it, the dice colour, and the tray image on the root element.
 import { computed, markRaw, onBeforeUnmount, onMounted, provide, watch } from 'vue'
 import { useAppearanceStore } from '../stores/appearance.js'
-import { createDiceBox } from '../dice/diceBox.js'
 import { createDiceRenderer } from '../dice/diceRenderer.js'
 import { createThrowController } from '../dice/throwController.js'
 import { dieColorKey, sceneHostKey, sceneParkingKey, throwControllerKey } from './keys.js'
@@ -20,7 +19,9 @@ export function useDiceScene({ parkingSlot, setWidth, cues }) {
   parkingPlace.className = 'scene-parking-place'
   parkingPlace.appendChild(sceneElement)
 
-  const renderer = createDiceRenderer(createDiceBox)
+  // The dice library's set-up (its textures and colours) comes with the library, when 3D first starts.
+  const createBox = (host) => import('../dice/diceBox.js').then(({ createDiceBox }) => createDiceBox(host))
+  const renderer = createDiceRenderer(createBox)
   const throwController = createThrowController({
     renderer,
     host: sceneElement,

@@ -1,5 +1,6 @@
 // The page's start: load the stored state into the stores, let pending rolls through, then either
-// run the performance report or start the services that wait for nothing.
+// run the performance report or start the services that wait for nothing and fetch the other
+// views at idle.
 import { onBeforeUnmount, onMounted, ref } from 'vue'
 import { useFavoritesStore } from '../stores/favorites.js'
 import { useQuickViewStore } from '../stores/quickView.js'
@@ -12,9 +13,9 @@ import { useUpdatesStore } from '../stores/updates.js'
 import { useSoundsStore } from '../stores/sounds.js'
 import { loadState, getShortcutStatus, isPerfMode, sendPerfReport } from '../bridge/commands.js'
 import { performRoll } from '../roll/performRoll.js'
-import { runPerfReport } from '../perf/perfRun.js'
 import { systemReducedMotion } from './reducedMotion.js'
 import { favoriteTipWanted } from '../favorites/favoriteTip.js'
+import { prefetchViews } from './prefetchViews.js'
 
 // pending: usePendingRolls' answer; cues: the roll sound cues, muted for good in performance mode.
 export function useStartSequence({ pending, cues }) {
@@ -50,12 +51,15 @@ export function useStartSequence({ pending, cues }) {
     share.load()
     updates.launch()
     appearance.loadTrayImage()
+    prefetchViews()
   }
 
   async function runPerfMode() {
     cues.mute()
     dice.markUnavailable()
     try {
+      // The report's script is fetched only in performance mode.
+      const { runPerfReport } = await import('../perf/perfRun.js')
       await runPerfReport({ performRoll, sendPerfReport })
       return true
     } catch (error) {

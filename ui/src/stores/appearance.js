@@ -9,7 +9,7 @@ import {
   saveTrayImage,
 } from '../bridge/index.js'
 import { isHardToSee, resolveDiceColor, resolveTrayColor } from '../appearance/colors.js'
-import { ImageUploadError, prepareTrayImage, trayImageMessages, webViewImageSteps } from '../images/trayImage.js'
+import { ImageUploadError, trayImageMessages } from '../images/trayImageMessages.js'
 import { jpegDataUrl, trayImageCss as cssOfTrayImage } from '../images/dataUrl.js'
 
 export const trayImageStoreMessages = Object.freeze({
@@ -92,11 +92,14 @@ export const useAppearanceStore = defineStore('appearance', () => {
     }
   }
 
-  async function chooseTrayImage(file, steps = webViewImageSteps) {
+  // steps: the decoder and encoder, the web view's own unless given.
+  async function chooseTrayImage(file, steps) {
     imageMessage.value = ''
     let jpeg
     try {
-      jpeg = await prepareTrayImage(file, steps)
+      // Preparing an image is a script of its own, fetched the first time one is chosen.
+      const images = await import('../images/trayImage.js')
+      jpeg = await images.prepareTrayImage(file, steps ?? images.webViewImageSteps)
     } catch (error) {
       imageMessage.value = error instanceof ImageUploadError ? error.message : trayImageStoreMessages.unreadable
       return false
