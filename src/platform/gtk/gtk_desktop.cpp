@@ -99,9 +99,16 @@ class GtkDesktop final : public Desktop {
   }
 
   // make_web_view once the tray icon is docked, or after a moment without a
-  // tray. WebKitGTK is opened meanwhile, on a thread of its own.
+  // tray. WebKitGTK is opened meanwhile, on a thread of its own; that starts
+  // on the loop's first idle turn, so that the tray's first answers about the
+  // new icon are read before (opening libsoup there takes a few ms).
   void make_web_view_after_tray(const platform::Context& context, bool automation) {
-    start_loading_webkit();
+    g_idle_add(
+        +[](gpointer) -> gboolean {
+          start_loading_webkit();
+          return G_SOURCE_REMOVE;
+        },
+        nullptr);
     tray_.after_docked([this, &context, automation] { make_web_view(context, automation); }, kTrayWaitMs);
   }
 

@@ -204,15 +204,15 @@ std::vector<std::string> system_resolver(const std::string& host) {
 }
 
 CurlHttpsClient::CurlHttpsClient(HttpsLimits limits, Resolver resolver)
-    : limits_(limits), resolver_(std::move(resolver)) {
-  init_curl_once();
-}
+    : limits_(limits), resolver_(std::move(resolver)) {}
 
 void CurlHttpsClient::prepare_handle(CURL*) const {}
 
 std::optional<HttpsAnswer> CurlHttpsClient::post(const HttpsPost& request) {
   // Shut down: not even a name look-up.
   if (stop_.stopped()) return std::nullopt;
+  // At the first post, not when the client is made at start-up: it opens libcurl.
+  init_curl_once();
   const auto started = Clock::now();
   const auto target = parse_target(request.url);
   if (!target) return std::nullopt;

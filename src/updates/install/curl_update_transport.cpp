@@ -40,13 +40,13 @@ struct CurlFree {
 
 }  // namespace
 
-CurlUpdateTransport::CurlUpdateTransport(CurlTransportOptions options) : options_(std::move(options)) {
-  // Not thread-safe in itself: done once, before any transfer.
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+CurlUpdateTransport::CurlUpdateTransport(CurlTransportOptions options) : options_(std::move(options)) {}
 
 Status CurlUpdateTransport::transfer(const std::string& url, const TransferLimits& limits, const BodySink& sink) {
+  // Not thread-safe in itself: done once, before the first transfer (not at
+  // start-up, where the transport is made: it opens libcurl).
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   std::unique_ptr<CURL, CurlFree> handle(curl_easy_init());
   if (!handle) return make_error("cannot start a transfer");
   CURL* curl = handle.get();
