@@ -43,8 +43,10 @@ export function limitPieces(pieces, limit = pieceLimit) {
 }
 
 export function buildThrowPlan(result, limit, rollCount) {
-  const { shown, more } = limitPieces(diceToPieces(result.dice), limit)
-  return { pieces: shown, more, seed: hashSeed(rollCount) }
+  // Each die gives at least one piece, so no die after the first `limit` can be shown.
+  const considered = result.dice.length > limit ? result.dice.slice(0, limit) : result.dice
+  const { shown, more } = limitPieces(diceToPieces(considered), limit)
+  return { pieces: shown, more: more + result.dice.length - considered.length, seed: hashSeed(rollCount) }
 }
 
 // The face the 3D die must show: the library labels a tens 0 as "00" (100) and a units 0 as 10.

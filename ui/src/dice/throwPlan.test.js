@@ -50,10 +50,14 @@ describe('limitPieces and buildThrowPlan', () => {
     ['11d100', many(11, 100, 12), 20, 1],
     ['1d100 then 19d6', [die(100, 12), ...many(19, 6)], 20, 1],
     ['no dice', [], 0, 0],
+    ['100d6', many(100, 6), 20, 80],
   ])('%s shows %i pieces with %i more', (_, dice, shown, more) => {
     const result = limitPieces(diceToPieces(dice), 20)
     expect(result.shown).toHaveLength(shown)
     expect(result.more).toBe(more)
+    // The plan converts only the dice it could show, to the same pieces.
+    const plan = buildThrowPlan({ dice }, 20, 1)
+    expect([plan.pieces, plan.more]).toEqual([result.shown, result.more])
   })
 
   it('stops at the first piece that does not fit, even when a smaller one would', () => {

@@ -1,7 +1,7 @@
 // The 3D switch, the engine's availability, the current throw plan and tray state, and the
 // reveal of a result held back while its dice roll.
 import { defineStore } from 'pinia'
-import { computed, ref } from 'vue'
+import { computed, ref, shallowRef } from 'vue'
 import { saveThreeD } from '../bridge/commands.js'
 import { nextHeldRoll } from '../dice/heldRoll.js'
 import { trayTier } from '../dice/throwPlan.js'
@@ -13,7 +13,8 @@ export const useDiceStore = defineStore('dice', () => {
   const preference = ref(null)
   const reducedMotion = ref(false)
   const status = ref('idle')
-  const plan = ref(null)
+  // A plan is replaced whole, never changed: no reactive copy of its pieces for each roll.
+  const plan = shallowRef(null)
   const trayState = ref('empty')
   const saveFailed = ref(false)
   const heldRoll = ref(null)
