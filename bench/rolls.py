@@ -264,7 +264,9 @@ def print_profile(readings):
     rows = [("WebGL contexts", lambda g: g["contexts"]), ("live textures", lambda g: g["textures"]),
             ("  their MiB", lambda g: g["textureMiB"]), ("live buffers", lambda g: g["buffers"]),
             ("  their MiB", lambda g: g["bufferMiB"]), ("render buffers MiB", lambda g: g["renderbufferMiB"]),
-            ("2D canvases held", lambda g: g["canvases"]), ("  their MiB", lambda g: g["canvasMiB"])]
+            ("2D canvases held", lambda g: g["canvases"]), ("  their MiB", lambda g: g["canvasMiB"]),
+            ("programs linked", lambda g: g["calls"].get("linkProgram", 0)),
+            ("texture uploads", lambda g: g["calls"].get("texImage2D", 0))]
     for name, value in rows:
         print(f"{name:>22}" + "".join(f"{value(p['gl']):>14}" for *_, p in readings))
     js = [p["js"] for *_, p in readings]
