@@ -130,7 +130,8 @@ if (!window.__probe) {
   };
   for (const kind of [window.WebGLRenderingContext, window.WebGL2RenderingContext]) {
     if (!kind) continue;
-    for (const name of ['compileShader', 'linkProgram', 'createTexture', 'createBuffer', 'createProgram'])
+    for (const name of ['compileShader', 'linkProgram', 'createTexture', 'createBuffer', 'createProgram',
+                        'texSubImage2D'])
       wrap(kind, name, () => {});
     wrap(kind, 'activeTexture', function ([unit]) { of(this).unit = unit - this.TEXTURE0; });
     wrap(kind, 'bindTexture', function ([target, texture]) { of(this).bound.set('t' + of(this).unit + ':' + target, texture); });
