@@ -53,6 +53,38 @@ export function freeAfterUpload(texture) {
   }
 }
 
+// The library draws each label into two canvases of its own and leaves them to the collector,
+// with their 2D contexts, a hundred or more for the dice of one colour. It gets the same two
+// canvases every time instead: the label is uploaded to the graphics side as soon as it is drawn,
+// so the canvases are free again for the next label.
+export function labelCanvases() {
+  const kept = []
+  return {
+    // Runs draw() with document.createElement('canvas') answering the kept canvases in turn.
+    lend(draw) {
+      const own = Object.prototype.hasOwnProperty.call(document, 'createElement')
+      const create = document.createElement
+      let next = 0
+      document.createElement = function (tag, ...rest) {
+        if (String(tag).toLowerCase() !== 'canvas') return create.call(this, tag, ...rest)
+        const canvas = kept[next] || (kept[next] = create.call(this, tag, ...rest))
+        next += 1
+        // A size change always resets the context (transform, styles) before the library sizes it.
+        canvas.width = 0
+        canvas.height = 0
+        return canvas
+      }
+      try {
+        return draw()
+      } finally {
+        if (own) document.createElement = create
+        else delete document.createElement
+      }
+    },
+    owns: (image) => kept.includes(image),
+  }
+}
+
 // The material slots a die type's faces use. The library lists every label twice (its face
 // registration appends the labels to the list it has just extended), and the second copy is drawn
 // for nothing: no face of the die shows it. Such a slot gets the rim's label, drawn just before it
@@ -61,6 +93,22 @@ function usedSlots(factory, type) {
   const geometry = factory.geometries?.[type?.type]
   if (!geometry || !Array.isArray(geometry.groups)) return null
   return new Set(geometry.groups.map((group) => group.materialIndex))
+}
+
+// The library gives every die it makes new materials for all its faces, and three.js keeps
+// uniforms and state for each material it draws. Dice of one type and colour look the same: they
+// share one set, kept until the colour changes. A d4 turned to show a forced face asks for labels
+// the library does not cache; those stay the die's own. Returns the map the sets are kept in.
+export function shareMaterials(factory) {
+  const make = factory.createMaterials.bind(factory)
+  const sets = new Map()
+  factory.createMaterials = (type, ...rest) => {
+    if (rest[2] === false) return make(type, ...rest)
+    const key = `${type?.type}|${factory.colordata?.id}`
+    if (!sets.has(key)) sets.set(key, make(type, ...rest))
+    return sets.get(key)
+  }
+  return sets
 }
 
 export async function createDiceBox(host, load = loadLibrary) {
@@ -74,14 +122,28 @@ export async function createDiceBox(host, load = loadLibrary) {
   // never shown, and the label textures of every face of every die thrown stay for the page's life.
   const labelSize = box.DiceFactory.calc_texture_size.bind(box.DiceFactory)
   box.DiceFactory.calc_texture_size = (approx) => labelSize(approx) / 4
+  box.DiceFactory.shared_materials = shareMaterials(box.DiceFactory)
   const drawLabel = box.DiceFactory.createTextMaterial.bind(box.DiceFactory)
+  const canvases = labelCanvases()
+  const uploadNow = (texture) => {
+    if (!texture || !canvases.owns(texture.image)) return
+    box.renderer.initTexture(texture)
+    texture.image = null
+  }
   let rim = null
   box.DiceFactory.createTextMaterial = (type, labels, index, ...rest) => {
     const slots = usedSlots(box.DiceFactory, type)
     if (index > 0 && rim && slots && !slots.has(index)) return rim
-    const label = drawLabel(type, labels, index, ...rest)
-    freeAfterUpload(label?.composite)
-    freeAfterUpload(label?.bump)
+    let label
+    if (typeof box.renderer?.initTexture === 'function') {
+      label = canvases.lend(() => drawLabel(type, labels, index, ...rest))
+      uploadNow(label?.composite)
+      uploadNow(label?.bump)
+    } else {
+      label = drawLabel(type, labels, index, ...rest)
+      freeAfterUpload(label?.composite)
+      freeAfterUpload(label?.bump)
+    }
     if (index === 0) rim = label
     return label
   }
