@@ -332,7 +332,9 @@ def main():
         rolled = 0
         while rolled < options.rolls:
             chunk = min(options.every, options.rolls - rolled)
-            error = roll(driver, FACES, chunk, options.three_d)
+            # Each chunk goes on through the die types where the last one stopped.
+            turn = rolled % len(FACES)
+            error = roll(driver, FACES[turn:] + FACES[:turn], chunk, options.three_d)
             if error:
                 raise harness.CaseFailure(error)
             rolled += chunk
