@@ -95,22 +95,6 @@ function usedSlots(factory, type) {
   return new Set(geometry.groups.map((group) => group.materialIndex))
 }
 
-// The library gives every die it makes new materials for all its faces, and three.js keeps
-// uniforms and state for each material it draws. Dice of one type and colour look the same: they
-// share one set, kept until the colour changes. A d4 turned to show a forced face asks for labels
-// the library does not cache; those stay the die's own. Returns the map the sets are kept in.
-export function shareMaterials(factory) {
-  const make = factory.createMaterials.bind(factory)
-  const sets = new Map()
-  factory.createMaterials = (type, ...rest) => {
-    if (rest[2] === false) return make(type, ...rest)
-    const key = `${type?.type}|${factory.colordata?.id}`
-    if (!sets.has(key)) sets.set(key, make(type, ...rest))
-    return sets.get(key)
-  }
-  return sets
-}
-
 export async function createDiceBox(host, load = loadLibrary) {
   if (!host || !host.id) throw new Error('The dice host needs an id.')
   const { default: DiceBox } = await load()
@@ -122,7 +106,6 @@ export async function createDiceBox(host, load = loadLibrary) {
   // never shown, and the label textures of every face of every die thrown stay for the page's life.
   const labelSize = box.DiceFactory.calc_texture_size.bind(box.DiceFactory)
   box.DiceFactory.calc_texture_size = (approx) => labelSize(approx) / 4
-  box.DiceFactory.shared_materials = shareMaterials(box.DiceFactory)
   const drawLabel = box.DiceFactory.createTextMaterial.bind(box.DiceFactory)
   const canvases = labelCanvases()
   const uploadNow = (texture) => {

@@ -1,5 +1,5 @@
 import { describe, it, expect, vi, beforeEach, afterEach } from 'vitest'
-import { createDiceBox, diceBoxOptions, freeAfterUpload, labelCanvases, shareMaterials } from './diceBox.js'
+import { createDiceBox, diceBoxOptions, freeAfterUpload, labelCanvases } from './diceBox.js'
 import { diceColorSet } from './diceColors.js'
 
 // A library class that records how it is driven.
@@ -12,9 +12,7 @@ function fakeLibrary({ initialize = async () => {}, upload = false } = {}) {
       this.options = options
       this.resizedByLibrary = false
       this.DiceFactory = {
-        applyColorSet: vi.fn(function (set) {
-          this.colordata = set
-        }),
+        applyColorSet: vi.fn(),
         calc_texture_size: (approx) => 2 ** Math.floor(Math.log2(approx)),
         // A label as the library makes it: a texture on each of two canvases, or null past the last label.
         createTextMaterial: (type, labels, index) => {
@@ -27,7 +25,6 @@ function fakeLibrary({ initialize = async () => {}, upload = false } = {}) {
           }
           return { composite: texture(), bump: texture() }
         },
-        createMaterials: vi.fn((type) => [{ type: type.type }]),
       }
       this.resizeWorld = () => {
         this.resizedByLibrary = true
@@ -164,22 +161,6 @@ describe('createDiceBox', () => {
     expect([canvases.owns(lent[0]), canvases.owns(lent[1]), canvases.owns(lent[2])]).toEqual([true, true, false])
     expect(canvases.lend(() => document.createElement('canvas'))).toBe(lent[0])
     expect(document.createElement('canvas')).not.toBe(lent[0])
-  })
-
-  it('shares one material set among the dice of a type and colour', () => {
-    const factory = { colordata: { id: 'copper' }, createMaterials: vi.fn(() => [{}]) }
-    const sets = shareMaterials(factory)
-    const d6 = { type: 'd6' }
-    const d4 = { type: 'd4' }
-    const first = factory.createMaterials(d6, 31, 1)
-    expect(factory.createMaterials(d6, 31, 1)).toBe(first)
-    expect(factory.createMaterials(d4, 31, 1)).not.toBe(first)
-    // A d4 turned to a forced face: labels the library does not cache, the die's own.
-    const turned = factory.createMaterials(d4, 0, 0, false, 2)
-    expect(factory.createMaterials(d4, 0, 0, false, 2)).not.toBe(turned)
-    factory.colordata = { id: 'color-#3f78dc' }
-    expect(factory.createMaterials(d6, 31, 1)).not.toBe(first)
-    expect([...sets.keys()]).toEqual(['d6|copper', 'd4|copper', 'd6|color-#3f78dc'])
   })
 
   it('draws no label for a material slot that no face of the die uses', async () => {

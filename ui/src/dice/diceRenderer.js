@@ -18,36 +18,13 @@ function materialsOf(mesh) {
   return Array.isArray(mesh.material) ? mesh.material : [mesh.material]
 }
 
-function sharedMaterials(factory) {
-  return [...(factory.shared_materials?.values() || [])].flat()
-}
-
-// The textures that stay with the factory: its cached labels and what the shared materials use.
-function keptTextures(factory) {
+function cachedTextures(factory) {
   const set = new Set()
   for (const entry of Object.values(factory.materials_cache || {})) {
     if (entry && entry.composite) set.add(entry.composite)
     if (entry && entry.bump) set.add(entry.bump)
   }
-  for (const material of sharedMaterials(factory)) {
-    if (material.map) set.add(material.map)
-    if (material.bumpMap) set.add(material.bumpMap)
-  }
   return set
-}
-
-// Takes the factory's shared materials away: they and the textures only they use are freed.
-function takeSharedMaterials(factory) {
-  const materials = sharedMaterials(factory)
-  const cached = new Set()
-  for (const entry of Object.values(factory.materials_cache || {})) cached.add(entry?.composite).add(entry?.bump)
-  factory.shared_materials?.clear()
-  return () => {
-    for (const material of materials) {
-      for (const key of ['map', 'bumpMap']) if (material[key] && !cached.has(material[key])) material[key].dispose?.()
-      material.dispose?.()
-    }
-  }
 }
 
 function disposeTextures(entries) {
@@ -57,18 +34,16 @@ function disposeTextures(entries) {
   }
 }
 
-// A die mesh owns the materials it does not share, the textures they made for themselves (not the
-// factory's cached label textures) and, after a face swap, its own copy of the geometry.
+// A die mesh owns its materials, the textures they made for themselves (not the factory's cached
+// label textures) and, after a face swap, its own copy of the geometry.
 function releaseMesh(box, mesh) {
   const factory = box.DiceFactory
   const shared = new Set(Object.values(factory.geometries || {}))
-  const kept = keptTextures(factory)
-  const sharedSet = new Set(sharedMaterials(factory))
+  const cached = cachedTextures(factory)
   for (const material of materialsOf(mesh)) {
-    if (sharedSet.has(material)) continue
     for (const key of ['map', 'bumpMap']) {
       const texture = material[key]
-      if (texture && !kept.has(texture)) texture.dispose?.()
+      if (texture && !cached.has(texture)) texture.dispose?.()
     }
     material.dispose?.()
   }
@@ -204,9 +179,7 @@ export function createDiceRenderer(createBox, frame = defaultFrame, now = defaul
     awaitingFade = plan.pieces
 
     let oldCache = []
-    let freeOldMaterials = () => {}
     if (wantedColor !== appliedColor) {
-      freeOldMaterials = takeSharedMaterials(box.DiceFactory)
       oldCache = Object.values(box.DiceFactory.materials_cache || {})
       box.DiceFactory.materials_cache = {}
       box.useDiceColor(wantedColor)
@@ -235,10 +208,8 @@ export function createDiceRenderer(createBox, frame = defaultFrame, now = defaul
     // anew for the new dice, on every throw.
     box.renderer.compile?.(box.scene, box.camera)
     const current = new Set(box.diceList)
-    const sharing = new Set(sharedMaterials(box.DiceFactory))
     for (const mesh of oldMeshes) if (!current.has(mesh)) releaseMesh(box, mesh)
-    for (const material of oldFaded) if (!sharing.has(material)) material.dispose?.()
-    freeOldMaterials()
+    for (const material of oldFaded) material.dispose?.()
     disposeTextures(oldCache)
 
     if (gen === generation) watchRest(gen, () => rested, reportRest)
@@ -269,11 +240,9 @@ export function createDiceRenderer(createBox, frame = defaultFrame, now = defaul
     const canvas = target.renderer?.domElement
     canvas?.removeEventListener?.('webglcontextlost', onContextLost)
     target.clearDice()
-    const sharing = new Set(sharedMaterials(target.DiceFactory))
     for (const mesh of meshes) releaseMesh(target, mesh)
-    for (const material of fadedAway) if (!sharing.has(material)) material.dispose?.()
+    for (const material of fadedAway) material.dispose?.()
     fadedAway = []
-    takeSharedMaterials(target.DiceFactory)()
     disposeTextures(Object.values(target.DiceFactory.materials_cache || {}))
     target.DiceFactory.materials_cache = {}
     releaseObject3D(target.light)

@@ -1,7 +1,7 @@
 import { describe, it, expect, vi, beforeEach } from 'vitest'
 import { createDiceRenderer } from './diceRenderer.js'
 import { buildThrowPlan, pieceFace, throwVectors } from './throwPlan.js'
-import { createFakeBox, fakeMaterial, fakeTexture, manualFrames } from '../../tests/fakeDiceBox.js'
+import { createFakeBox, manualFrames } from '../../tests/fakeDiceBox.js'
 
 const die = (faces, value, kept = true, sign = 1) => ({ faces, value, kept, sign })
 const planOf = (dice, roll = 1) => buildThrowPlan({ dice }, 20, roll)
@@ -208,28 +208,6 @@ describe('fading and releasing', () => {
     expect(d6.material[1].bumpMap.dispose).toHaveBeenCalled()
     // The new dice are untouched.
     expect(box.diceList[0].material[0].dispose).not.toHaveBeenCalled()
-  })
-
-  it('keeps the materials the dice share until the colour changes, then frees them and what only they use', () => {
-    const turnedLabel = fakeTexture('d4-turned')
-    const cachedLabel = box.DiceFactory.materials_cache.label.composite
-    const shared = [fakeMaterial('d6-edge', { map: cachedLabel }), fakeMaterial('d6-face', { map: turnedLabel })]
-    box.DiceFactory.shared_materials = new Map([['d6|0|copper', shared]])
-    renderer.throw(planOf([die(6, 3), die(6, 1, false)]), size)
-    for (const mesh of box.diceList) mesh.material = shared // as the library hands them out
-    box.complete() // the dropped die fades: its own copies of the shared materials
-    const faded = box.diceList[1].material
-    renderer.throw(planOf([die(6, 2)], 2), size)
-    for (const material of shared) expect(material.dispose).not.toHaveBeenCalled()
-    expect(turnedLabel.dispose).not.toHaveBeenCalled()
-    expect(faded.every((m) => m.dispose.mock.calls.length > 0)).toBe(true)
-
-    renderer.setDiceColor('#3F78DC')
-    renderer.throw(planOf([die(6, 4)], 3), size)
-    for (const material of shared) expect(material.dispose).toHaveBeenCalled()
-    expect(turnedLabel.dispose).toHaveBeenCalledTimes(1)
-    expect(cachedLabel.dispose).toHaveBeenCalled() // as an old cached label
-    expect(box.DiceFactory.shared_materials.size).toBe(0)
   })
 
   it('has the new dice take their shader programs before the old dice are freed', () => {
