@@ -4,6 +4,12 @@ smaps_kinds(pid) sums the PSS and the anonymous memory of each kind of mapping:
 the malloc heap, other anonymous mappings (the executable ones hold the code the
 JavaScript and shader compilers made), thread stacks, shared memory, and the
 code and data of the big libraries (WebKit, JavaScriptCore, Mesa, LLVM).
+Unnamed anonymous mappings are told apart by the reservation they sit in: the
+malloc arenas of threads other than the main one (64 MiB, aligned to 64 MiB),
+the reservations of many GiB that JavaScriptCore's allocator takes (the
+JavaScript heap and the memory WebKit's own allocator hands out) and the rest
+(glibc's separately mapped large blocks, among them what Mesa allocates for big
+textures and render buffers).
 
 GL_PROBE, run in the page before the 3D library loads, follows the WebGL calls
 that hold memory: textures (each level's width x height x 4 bytes), buffers and
@@ -43,20 +49,53 @@ def kind_of(path, perms):
     return "other files"
 
 
+ARENA = 64 << 20  # glibc's HEAP_MAX_SIZE on 64-bit machines
+CAGE = 1 << 30  # reservations this large are JavaScriptCore's
+
+
 def smaps_kinds(pid):
     """{kind: [pss_kib, anonymous_kib, mappings]} of one process."""
-    kinds = {}
-    current = None
+    mappings = []  # [start, end, kind, unnamed, pss, anonymous]
     with open(f"/proc/{pid}/smaps") as f:
         for line in f:
             header = HEADER.match(line)
             if header:
-                current = kinds.setdefault(kind_of(header.group(2).strip(), header.group(1)), [0, 0, 0])
-                current[2] += 1
-            elif current is not None and line.startswith("Pss:"):
-                current[0] += int(line.split()[1])
-            elif current is not None and line.startswith("Anonymous:"):
-                current[1] += int(line.split()[1])
+                start, end = (int(x, 16) for x in line.split(" ", 1)[0].split("-"))
+                path = header.group(2).strip()
+                mappings.append([start, end, kind_of(path, header.group(1)), not path, 0, 0])
+            elif mappings and line.startswith("Pss:"):
+                mappings[-1][4] += int(line.split()[1])
+            elif mappings and line.startswith("Anonymous:"):
+                mappings[-1][5] += int(line.split()[1])
+    # An arena: unnamed mappings that cover one 64 MiB block, aligned to it, exactly.
+    blocks = {}
+    for mapping in mappings:
+        if mapping[2] in ("anonymous", "anonymous, executable"):
+            blocks.setdefault(mapping[0] // ARENA, []).append(mapping)
+    for block, members in blocks.items():
+        covered = block * ARENA
+        for member in members:
+            covered = member[1] if member[0] == covered else -1
+        if covered == (block + 1) * ARENA:
+            for member in members:
+                member[2] = "malloc arenas (threads)"
+    # Runs of contiguous unnamed mappings: a run of a GiB or more is JavaScriptCore's.
+    run = []
+    for mapping in mappings + [None]:
+        if mapping is not None and mapping[3] and run and run[-1][1] == mapping[0]:
+            run.append(mapping)
+            continue
+        if run and run[-1][1] - run[0][0] >= CAGE:
+            for member in run:
+                if member[2] == "anonymous":  # not an arena
+                    member[2] = "JS/WebKit allocator"
+        run = [mapping] if mapping is not None and mapping[3] else []
+    kinds = {}
+    for _, _, kind, _, pss, anonymous in mappings:
+        figures = kinds.setdefault(kind, [0, 0, 0])
+        figures[0] += pss
+        figures[1] += anonymous
+        figures[2] += 1
     return kinds
 
 
@@ -91,7 +130,8 @@ if (!window.__probe) {
   };
   for (const kind of [window.WebGLRenderingContext, window.WebGL2RenderingContext]) {
     if (!kind) continue;
-    for (const name of ['compileShader', 'linkProgram', 'createTexture', 'createBuffer', 'createProgram'])
+    for (const name of ['compileShader', 'linkProgram', 'createTexture', 'createBuffer', 'createProgram',
+                        'texSubImage2D'])
       wrap(kind, name, () => {});
     wrap(kind, 'activeTexture', function ([unit]) { of(this).unit = unit - this.TEXTURE0; });
     wrap(kind, 'bindTexture', function ([target, texture]) { of(this).bound.set('t' + of(this).unit + ':' + target, texture); });

@@ -264,7 +264,9 @@ def print_profile(readings):
     rows = [("WebGL contexts", lambda g: g["contexts"]), ("live textures", lambda g: g["textures"]),
             ("  their MiB", lambda g: g["textureMiB"]), ("live buffers", lambda g: g["buffers"]),
             ("  their MiB", lambda g: g["bufferMiB"]), ("render buffers MiB", lambda g: g["renderbufferMiB"]),
-            ("2D canvases held", lambda g: g["canvases"]), ("  their MiB", lambda g: g["canvasMiB"])]
+            ("2D canvases held", lambda g: g["canvases"]), ("  their MiB", lambda g: g["canvasMiB"]),
+            ("programs linked", lambda g: g["calls"].get("linkProgram", 0)),
+            ("texture uploads", lambda g: g["calls"].get("texImage2D", 0) + g["calls"].get("texSubImage2D", 0))]
     for name, value in rows:
         print(f"{name:>22}" + "".join(f"{value(p['gl']):>14}" for *_, p in readings))
     js = [p["js"] for *_, p in readings]
@@ -330,7 +332,9 @@ def main():
         rolled = 0
         while rolled < options.rolls:
             chunk = min(options.every, options.rolls - rolled)
-            error = roll(driver, FACES, chunk, options.three_d)
+            # Each chunk goes on through the die types where the last one stopped.
+            turn = rolled % len(FACES)
+            error = roll(driver, FACES[turn:] + FACES[:turn], chunk, options.three_d)
             if error:
                 raise harness.CaseFailure(error)
             rolled += chunk
@@ -384,6 +388,11 @@ def main():
         before, after = profile[0], profile[-1]
         print(f"3D added (last reading against the page before 3D started): "
               f"{(after[2] - before[2]) / 1024:+.1f} MiB PSS, {(after[4] - before[4]) / 1024:+.1f} MiB anonymous")
+        if resting:
+            # A reading right after a throw holds what the throw still had in hand; after the rest
+            # it is what stays.
+            rested = min(r["anon"] for _, r in resting)
+            print(f"3D added after the rest (the lowest reading of it): {(rested - before[4]) / 1024:+.1f} MiB anonymous")
         print_profile(profile)
     if idle is not None:
         print(f"CPU over {options.idle:.0f} s with the popover hidden afterwards: {idle[0]:.2f} s")

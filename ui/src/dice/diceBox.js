@@ -53,6 +53,38 @@ export function freeAfterUpload(texture) {
   }
 }
 
+// The library draws each label into two canvases of its own and leaves them to the collector,
+// with their 2D contexts, a hundred or more for the dice of one colour. It gets the same two
+// canvases every time instead: the label is uploaded to the graphics side as soon as it is drawn,
+// so the canvases are free again for the next label.
+export function labelCanvases() {
+  const kept = []
+  return {
+    // Runs draw() with document.createElement('canvas') answering the kept canvases in turn.
+    lend(draw) {
+      const own = Object.prototype.hasOwnProperty.call(document, 'createElement')
+      const create = document.createElement
+      let next = 0
+      document.createElement = function (tag, ...rest) {
+        if (String(tag).toLowerCase() !== 'canvas') return create.call(this, tag, ...rest)
+        const canvas = kept[next] || (kept[next] = create.call(this, tag, ...rest))
+        next += 1
+        // A size change always resets the context (transform, styles) before the library sizes it.
+        canvas.width = 0
+        canvas.height = 0
+        return canvas
+      }
+      try {
+        return draw()
+      } finally {
+        if (own) document.createElement = create
+        else delete document.createElement
+      }
+    },
+    owns: (image) => kept.includes(image),
+  }
+}
+
 // The material slots a die type's faces use. The library lists every label twice (its face
 // registration appends the labels to the list it has just extended), and the second copy is drawn
 // for nothing: no face of the die shows it. Such a slot gets the rim's label, drawn just before it
@@ -75,13 +107,26 @@ export async function createDiceBox(host, load = loadLibrary) {
   const labelSize = box.DiceFactory.calc_texture_size.bind(box.DiceFactory)
   box.DiceFactory.calc_texture_size = (approx) => labelSize(approx) / 4
   const drawLabel = box.DiceFactory.createTextMaterial.bind(box.DiceFactory)
+  const canvases = labelCanvases()
+  const uploadNow = (texture) => {
+    if (!texture || !canvases.owns(texture.image)) return
+    box.renderer.initTexture(texture)
+    texture.image = null
+  }
   let rim = null
   box.DiceFactory.createTextMaterial = (type, labels, index, ...rest) => {
     const slots = usedSlots(box.DiceFactory, type)
     if (index > 0 && rim && slots && !slots.has(index)) return rim
-    const label = drawLabel(type, labels, index, ...rest)
-    freeAfterUpload(label?.composite)
-    freeAfterUpload(label?.bump)
+    let label
+    if (typeof box.renderer?.initTexture === 'function') {
+      label = canvases.lend(() => drawLabel(type, labels, index, ...rest))
+      uploadNow(label?.composite)
+      uploadNow(label?.bump)
+    } else {
+      label = drawLabel(type, labels, index, ...rest)
+      freeAfterUpload(label?.composite)
+      freeAfterUpload(label?.bump)
+    }
     if (index === 0) rim = label
     return label
   }

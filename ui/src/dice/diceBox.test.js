@@ -1,9 +1,10 @@
 import { describe, it, expect, vi, beforeEach, afterEach } from 'vitest'
-import { createDiceBox, diceBoxOptions, freeAfterUpload } from './diceBox.js'
+import { createDiceBox, diceBoxOptions, freeAfterUpload, labelCanvases } from './diceBox.js'
 import { diceColorSet } from './diceColors.js'
 
 // A library class that records how it is driven.
-function fakeLibrary({ initialize = async () => {} } = {}) {
+// With upload, its renderer (made at start-up) can upload a texture at once, as three.js's can.
+function fakeLibrary({ initialize = async () => {}, upload = false } = {}) {
   const made = []
   class DiceBox {
     constructor(selector, options) {
@@ -16,7 +17,12 @@ function fakeLibrary({ initialize = async () => {} } = {}) {
         // A label as the library makes it: a texture on each of two canvases, or null past the last label.
         createTextMaterial: (type, labels, index) => {
           if (labels[index] === undefined) return null
-          const texture = () => ({ image: document.createElement('canvas'), onUpdate: null })
+          const texture = () => {
+            const canvas = document.createElement('canvas')
+            const sizeWhenGiven = canvas.width
+            canvas.width = 64
+            return { image: canvas, sizeWhenGiven, onUpdate: null }
+          }
           return { composite: texture(), bump: texture() }
         },
       }
@@ -27,6 +33,12 @@ function fakeLibrary({ initialize = async () => {} } = {}) {
     }
     async initialize() {
       this.resizeWorld() // the library sizes itself to the window during start-up
+      if (upload) {
+        this.renderer = {
+          uploaded: [],
+          initTexture: vi.fn((texture) => this.renderer.uploaded.push([texture.image, texture.image?.width])),
+        }
+      }
       await initialize()
     }
   }
@@ -118,6 +130,37 @@ describe('createDiceBox', () => {
     expect([canvas.width, canvas.height, label.composite.image, label.composite.onUpdate]).toEqual([0, 0, null, null])
     expect(label.bump.image.tagName).toBe('CANVAS') // not uploaded yet: kept
     expect(box.DiceFactory.createTextMaterial({}, ['1'], 1)).toBeNull()
+  })
+
+  it('draws every label on the same two canvases and uploads it before the next one', async () => {
+    const box = await createDiceBox(host(), fakeLibrary({ upload: true }).load)
+    const first = box.DiceFactory.createTextMaterial({}, ['1', '2'], 0)
+    const second = box.DiceFactory.createTextMaterial({}, ['1', '2'], 1)
+    const [[composite, width], [bump]] = box.renderer.uploaded
+    expect(width).toBe(64) // uploaded as drawn
+    expect(composite).not.toBe(bump)
+    expect(box.renderer.uploaded.slice(2).map(([canvas]) => canvas)).toEqual([composite, bump])
+    // The drawn textures keep no canvas; the next label got the canvases back emptied (a new size
+    // resets their contexts).
+    expect([first.composite.image, first.bump.image, second.composite.image]).toEqual([null, null, null])
+    expect(second.composite.sizeWhenGiven).toBe(0)
+    expect(Object.prototype.hasOwnProperty.call(document, 'createElement')).toBe(false)
+    expect(box.DiceFactory.createTextMaterial({}, ['1'], 1)).toBeNull()
+    expect(box.renderer.initTexture).toHaveBeenCalledTimes(4)
+  })
+
+  it('lends the label canvases only while the library draws, even when drawing fails', () => {
+    const canvases = labelCanvases()
+    const lent = []
+    expect(() => canvases.lend(() => {
+      lent.push(document.createElement('canvas'), document.createElement('CANVAS'), document.createElement('div'))
+      throw new Error('no font')
+    })).toThrow('no font')
+    expect(Object.prototype.hasOwnProperty.call(document, 'createElement')).toBe(false)
+    expect(lent[2].tagName).toBe('DIV')
+    expect([canvases.owns(lent[0]), canvases.owns(lent[1]), canvases.owns(lent[2])]).toEqual([true, true, false])
+    expect(canvases.lend(() => document.createElement('canvas'))).toBe(lent[0])
+    expect(document.createElement('canvas')).not.toBe(lent[0])
   })
 
   it('draws no label for a material slot that no face of the die uses', async () => {
