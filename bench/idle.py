@@ -12,8 +12,13 @@ their CPU ticks and context switches (every wake-up of a thread is one), so
 whatever wakes can be told apart; threads that ended within the window show
 only in their process's total ("ended threads").
 
+Each thread's CPU time is also read in nanoseconds (/proc/.../schedstat) and
+sampled every --sample seconds through the window, so that threads that end
+within it keep their figure: the window's "CPU" total is their sum, in
+milliseconds; "ticks" is the kernel's 10 ms count of the same, beside it.
+
     python3 bench/idle.py [--binary build/dicewick] [--bare build/bench/bare_webview]
-                          [--seconds 60] [--later 60] [--settle 8] [--runs 2]
+                          [--seconds 60] [--later 60] [--settle 8] [--runs 2] [--sample 0.5]
 """
 
 import argparse
@@ -39,7 +44,7 @@ def process_ticks(pid):
 
 
 def thread_figures(tid_path):
-    """(name, ticks, context switches) of one thread."""
+    """(name, ticks, context switches, CPU nanoseconds) of one thread."""
     with open(f"{tid_path}/stat") as f:
         text = f.read()
     name = text[text.index("(") + 1:text.rindex(")")]
@@ -49,12 +54,15 @@ def thread_figures(tid_path):
         for line in f:
             if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
                 switches += int(line.split()[1])
-    return name, int(fields[11]) + int(fields[12]), switches
+    with open(f"{tid_path}/schedstat") as f:
+        nanoseconds = int(f.read().split()[0])
+    return name, int(fields[11]) + int(fields[12]), switches, nanoseconds
 
 
-def snapshot(pid):
-    """Per process (pid -> name, ticks) and per thread ((pid, tid) -> name, ticks, switches)."""
-    processes, threads = {}, {}
+def snapshot(pid, previous=None):
+    """Per process (pid -> name, ticks) and per thread ((pid, tid) -> name, ticks, switches, ns).
+    With previous, the threads and processes that have ended since keep their last figures."""
+    processes, threads = ({}, {}) if previous is None else (dict(previous[0]), dict(previous[1]))
     for child in startup.descendants(pid):
         try:
             with open(f"/proc/{child}/comm") as f:
@@ -72,29 +80,44 @@ def snapshot(pid):
 
 
 def difference(before, after):
-    """What the window cost: rows of (process name, thread name, ticks, switches), the threads of
-    one name in one process added up, and each process's ended threads as one row."""
+    """What the window cost: the CPU seconds of the processes (their ticks), rows of
+    (process name, thread name) -> [ticks, switches, nanoseconds], the threads of one name in one
+    process added up, each process's threads that no snapshot saw as one row of ticks ("ended
+    threads"), and the CPU seconds of the threads (nanoseconds added up)."""
     processes_before, threads_before = before
     processes_after, threads_after = after
     rows = {}
-    live = {}
-    for (pid, tid), (name, ticks, switches) in threads_after.items():
-        _, ticks0, switches0 = threads_before.get((pid, tid), (name, 0, 0))
+    seen = {}
+    nanoseconds = 0
+    for (pid, tid), (name, ticks, switches, ns) in threads_after.items():
+        _, ticks0, switches0, ns0 = threads_before.get((pid, tid), (name, 0, 0, 0))
         process = processes_after.get(pid, ("?", 0))[0]
-        row = rows.setdefault((process, name), [0, 0])
+        row = rows.setdefault((process, name), [0, 0, 0])
         row[0] += ticks - ticks0
         row[1] += switches - switches0
-        live[pid] = live.get(pid, 0) + ticks - ticks0
+        row[2] += ns - ns0
+        nanoseconds += ns - ns0
+        seen[pid] = seen.get(pid, 0) + ticks - ticks0
     for pid, (process, ticks) in processes_after.items():
         used = ticks - processes_before.get(pid, (process, 0))[1]
-        ended = used - live.get(pid, 0)
+        ended = used - seen.get(pid, 0)
         if ended > 0:
-            rows.setdefault((process, "(ended threads)"), [0, 0])[0] += ended
+            rows.setdefault((process, "(ended threads)"), [0, 0, 0])[0] += ended
     total = sum(ticks - processes_before.get(pid, (name, 0))[1] for pid, (name, ticks) in processes_after.items())
-    return total / startup.CLOCK_TICKS, rows
+    return total / startup.CLOCK_TICKS, rows, nanoseconds / 1e9
 
 
-def measure(ctx, argv, settle, windows):
+def watch(pid, before, seconds, sample):
+    """The snapshot at the end of a window of seconds, taken every sample seconds through it."""
+    end = time.monotonic() + seconds
+    current = before
+    while (left := end - time.monotonic()) > 0:
+        time.sleep(min(sample, left))
+        current = snapshot(pid, current)
+    return current
+
+
+def measure(ctx, argv, settle, windows, sample):
     """The CPU seconds and thread rows of each window, one after the other."""
     program = ctx.spawn(argv, log_name=os.path.basename(argv[0]))
     startup.wait_for_web_processes(program.pid)
@@ -102,8 +125,7 @@ def measure(ctx, argv, settle, windows):
     results = []
     before = snapshot(program.pid)
     for seconds in windows:
-        time.sleep(seconds)
-        after = snapshot(program.pid)
+        after = watch(program.pid, before, seconds, sample)
         results.append(difference(before, after))
         before = after
     harness.stop_process(program.process)
@@ -112,9 +134,11 @@ def measure(ctx, argv, settle, windows):
 
 def print_threads(label, rows, seconds):
     print(f"  {label}:")
-    for (process, thread), (ticks, switches) in sorted(rows.items(), key=lambda item: (item[0][0], -item[1][1])):
-        if ticks or switches:
-            wakes = "" if thread == "(ended threads)" else f"{switches:>6} switches ({switches / seconds:.2f}/s)"
+    for (process, thread), (ticks, switches, ns) in sorted(rows.items(),
+                                                         key=lambda item: (item[0][0], -item[1][2], -item[1][1])):
+        if ticks or switches or ns:
+            wakes = "" if thread == "(ended threads)" else (f"{ns / 1e6:>7.1f} ms {switches:>6} switches "
+                                                           f"({switches / seconds:.2f}/s)")
             print(f"    {process:<16} {thread:<18} {ticks:>4} ticks {wakes}")
 
 
@@ -134,6 +158,7 @@ def main():
     parser.add_argument("--later", type=float, default=60, help="a second window right after (0: none)")
     parser.add_argument("--settle", type=float, default=8)
     parser.add_argument("--runs", type=int, default=2)
+    parser.add_argument("--sample", type=float, default=0.5, help="seconds between the snapshots in a window")
     options = parser.parse_args()
     build_baselines(options.bare)
 
@@ -146,8 +171,9 @@ def main():
         for run in range(options.runs):
             ctx = harness.Context(f"idle{run}", os.path.abspath(options.binary), xstack, logs)
             try:
-                ours.append(measure(ctx, [os.path.abspath(options.binary)], options.settle, windows))
-                bare.append(measure(ctx, [os.path.abspath(options.bare), "--hidden"], options.settle, windows))
+                ours.append(measure(ctx, [os.path.abspath(options.binary)], options.settle, windows, options.sample))
+                bare.append(measure(ctx, [os.path.abspath(options.bare), "--hidden"], options.settle, windows,
+                                    options.sample))
             finally:
                 ctx.close()
     finally:
@@ -160,12 +186,13 @@ def main():
     for index, seconds in enumerate(windows):
         title = (f"first {seconds:.0f} s, from {start:.0f} s after the web processes started"
                  if index == 0 else f"the {seconds:.0f} s after that (steady state)")
-        ours_s = [run[index][0] for run in ours]
-        bare_s = [run[index][0] for run in bare]
         print(f"{title}:")
-        print(f"  bare web view : {med(bare_s):.2f} s   (each run {', '.join(f'{v:.2f}' for v in bare_s)})")
-        print(f"  dicewick      : {med(ours_s):.2f} s   (each run {', '.join(f'{v:.2f}' for v in ours_s)})"
-              f"   target: no more than the bare web view")
+        for label, runs, target in (("bare web view", bare, ""),
+                                    ("dicewick     ", ours, "   target: no more than the bare web view")):
+            ticks = [run[index][0] for run in runs]
+            cpu = [run[index][2] * 1000 for run in runs]
+            print(f"  {label} : CPU {med(cpu):6.1f} ms (each run {', '.join(f'{v:.1f}' for v in cpu)}); "
+                  f"ticks {med(ticks):.2f} s (each run {', '.join(f'{v:.2f}' for v in ticks)}){target}")
         start += seconds
     for index, seconds in enumerate(windows):
         print(f"threads in window {index + 1} of the last run ({seconds:.0f} s; a tick is "

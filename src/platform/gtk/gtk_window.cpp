@@ -103,11 +103,27 @@ gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHi
   return text ? FALSE : TRUE;
 }
 
+// WebKit measures the web process's memory by reading and parsing the whole of /proc/self/smaps, by
+// default every 30 s: some 15 ms of CPU each time, most of what the program costs with the popover
+// hidden. The page stays far below every threshold that reading guards, so it is done less often.
+constexpr double kMemoryPollSeconds = 120;
+
+// Ephemeral: the page keeps nothing on disk; the program stores its own files.
+WebKitWebContext* new_web_context() {
+  WebKitWebsiteDataManager* data = webkit().website_data_manager_new_ephemeral();
+  WebKitMemoryPressureSettings* memory = webkit().memory_pressure_settings_new();
+  webkit().memory_pressure_settings_set_poll_interval(memory, kMemoryPollSeconds);
+  auto* web = static_cast<WebKitWebContext*>(g_object_new(webkit().web_context_get_type(), "website-data-manager", data,
+                                                          "memory-pressure-settings", memory, nullptr));
+  webkit().memory_pressure_settings_free(memory);
+  g_object_unref(data);
+  return web;
+}
+
 }  // namespace
 
 WebKitWebContext* make_web_context(const platform::Context& context, CommandChannel& channel, bool automation) {
-  // Ephemeral: the page keeps nothing on disk; the program stores its own files.
-  WebKitWebContext* web = webkit().web_context_new_ephemeral();
+  WebKitWebContext* web = new_web_context();
   make_secure(web, platform::kPageScheme);
   make_secure(web, platform::kChannelScheme);
   webkit().web_context_register_uri_scheme(web, std::string(platform::kPageScheme).c_str(), on_page_request,

@@ -18,6 +18,9 @@ namespace dicewick::platform::gtk {
   X(application_info_unref)                                 \
   X(automation_session_set_application_info)                \
   X(hit_test_result_get_context)                            \
+  X(memory_pressure_settings_free)                          \
+  X(memory_pressure_settings_new)                           \
+  X(memory_pressure_settings_set_poll_interval)             \
   X(navigation_action_get_request)                          \
   X(navigation_action_is_user_gesture)                      \
   X(navigation_policy_decision_get_navigation_action)       \
@@ -40,7 +43,7 @@ namespace dicewick::platform::gtk {
   X(uri_scheme_response_set_http_headers)                   \
   X(uri_scheme_response_set_status)                         \
   X(web_context_get_security_manager)                       \
-  X(web_context_new_ephemeral)                              \
+  X(web_context_get_type)                                   \
   X(web_context_register_uri_scheme)                        \
   X(web_context_set_automation_allowed)                     \
   X(web_view_evaluate_javascript)                           \
@@ -48,7 +51,8 @@ namespace dicewick::platform::gtk {
   X(web_view_get_type)                                      \
   X(web_view_get_uri)                                       \
   X(web_view_load_uri)                                      \
-  X(web_view_set_background_color)
+  X(web_view_set_background_color)                          \
+  X(website_data_manager_new_ephemeral)
 
 // libsoup's, which WebKitGTK brings along, without their "soup_" prefix.
 #define DICEWICK_SOUP_FUNCTIONS(X) \
