@@ -26,6 +26,7 @@ import { closePicker } from '../picker/guard.js'
 import { statusMessages } from './statusLine.js'
 import { viewTable } from './viewTable.js'
 import { prefetchViews } from './prefetchViews.js'
+import { sendStartLoads } from './startLoads.js'
 
 // The 3D library never finishes loading here, and the performance report is only recorded.
 vi.mock('../dice/diceBox.js', () => ({ createDiceBox: () => new Promise(() => {}) }))
@@ -76,7 +77,8 @@ function recordCues(log) {
 // 3D is off unless a test stores it on, so a roll's result shows at once.
 const storedState = (extra = {}) => ({ ...defaultState, threeD: false, ...extra })
 
-function setup({ answers = {}, hold = [] } = {}) {
+// sentEarly: the loads sent before the mount, as the page's entry does.
+function setup({ answers = {}, hold = [], sentEarly = false } = {}) {
   const log = []
   const { fake, pinia } = setUpView({ answers: { load_state: storedState(), ...answers } })
   for (const name of hold) fake.hold(name)
@@ -112,6 +114,7 @@ function setup({ answers = {}, hold = [] } = {}) {
   runPerfReport.mockImplementation(async () => log.push(['runPerfReport']))
   prefetchViews.mockClear()
   prefetchViews.mockImplementation(() => log.push(['prefetchViews']))
+  if (sentEarly) sendStartLoads()
   const wrapper = mountView(App, { pinia })
   return { fake, log, stores, wrapper, ...stores }
 }
@@ -138,6 +141,22 @@ describe('start sequence', () => {
     fake.held('load_state')[0].resolve(storedState())
     await flushPromises()
     expect(fake.names().slice(6, 10)).toEqual(['take_pending_roll', 'perf_mode', 'discord_status', 'app_info'])
+    expect(document.body.dataset.ready).toBe('true')
+  })
+
+  it('takes the loads the entry sent before the mount: each sent once, in the same order', async () => {
+    current = setup({ hold: ['load_state'], sentEarly: true })
+    const { fake, log } = current
+    await flushPromises()
+    expect(fake.names()).toEqual([
+      'load_state', 'shortcut_status',
+      'listen:popover-visibility', 'listen:pending-roll', 'listen:navigate',
+      'listen:favorite-shortcuts-unavailable',
+    ])
+    fake.held('load_state')[0].resolve(storedState({ lastCustom: '3d8' }))
+    await flushPromises()
+    expect(log).toContainEqual(['builder.hydrateLastCustom', '3d8'])
+    expect(fake.names().filter((name) => name === 'load_state')).toHaveLength(1)
     expect(document.body.dataset.ready).toBe('true')
   })
 
