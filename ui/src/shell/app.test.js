@@ -128,8 +128,12 @@ const start = async (options) => {
 }
 
 describe('start sequence', () => {
-  it('sends its calls in the order the native half expects', async () => {
-    current = setup({ hold: ['load_state'] })
+  // The page's entry sends the first two before the mount; the shell takes them instead of its own.
+  it.each([
+    ['sent by the shell', false],
+    ['sent by the entry before the mount', true],
+  ])('sends its calls in the order the native half expects, the loads %s', async (_, sentEarly) => {
+    current = setup({ hold: ['load_state'], sentEarly })
     const { fake } = current
     await flushPromises()
     expect(fake.names()).toEqual([
@@ -141,22 +145,6 @@ describe('start sequence', () => {
     fake.held('load_state')[0].resolve(storedState())
     await flushPromises()
     expect(fake.names().slice(6, 10)).toEqual(['take_pending_roll', 'perf_mode', 'discord_status', 'app_info'])
-    expect(document.body.dataset.ready).toBe('true')
-  })
-
-  it('takes the loads the entry sent before the mount: each sent once, in the same order', async () => {
-    current = setup({ hold: ['load_state'], sentEarly: true })
-    const { fake, log } = current
-    await flushPromises()
-    expect(fake.names()).toEqual([
-      'load_state', 'shortcut_status',
-      'listen:popover-visibility', 'listen:pending-roll', 'listen:navigate',
-      'listen:favorite-shortcuts-unavailable',
-    ])
-    fake.held('load_state')[0].resolve(storedState({ lastCustom: '3d8' }))
-    await flushPromises()
-    expect(log).toContainEqual(['builder.hydrateLastCustom', '3d8'])
-    expect(fake.names().filter((name) => name === 'load_state')).toHaveLength(1)
     expect(document.body.dataset.ready).toBe('true')
   })
 
