@@ -1,3 +1,5 @@
+// First: the start's first commands leave before the rest is evaluated.
+import './shell/sendStartLoads.js'
 import { createApp } from 'vue'
 import { createPinia } from 'pinia'
 import App from './App.vue'

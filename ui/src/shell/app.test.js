@@ -26,6 +26,7 @@ import { closePicker } from '../picker/guard.js'
 import { statusMessages } from './statusLine.js'
 import { viewTable } from './viewTable.js'
 import { prefetchViews } from './prefetchViews.js'
+import { sendStartLoads } from './startLoads.js'
 
 // The 3D library never finishes loading here, and the performance report is only recorded.
 vi.mock('../dice/diceBox.js', () => ({ createDiceBox: () => new Promise(() => {}) }))
@@ -76,7 +77,8 @@ function recordCues(log) {
 // 3D is off unless a test stores it on, so a roll's result shows at once.
 const storedState = (extra = {}) => ({ ...defaultState, threeD: false, ...extra })
 
-function setup({ answers = {}, hold = [] } = {}) {
+// sentEarly: the loads sent before the mount, as the page's entry does.
+function setup({ answers = {}, hold = [], sentEarly = false } = {}) {
   const log = []
   const { fake, pinia } = setUpView({ answers: { load_state: storedState(), ...answers } })
   for (const name of hold) fake.hold(name)
@@ -112,6 +114,7 @@ function setup({ answers = {}, hold = [] } = {}) {
   runPerfReport.mockImplementation(async () => log.push(['runPerfReport']))
   prefetchViews.mockClear()
   prefetchViews.mockImplementation(() => log.push(['prefetchViews']))
+  if (sentEarly) sendStartLoads()
   const wrapper = mountView(App, { pinia })
   return { fake, log, stores, wrapper, ...stores }
 }
@@ -125,8 +128,12 @@ const start = async (options) => {
 }
 
 describe('start sequence', () => {
-  it('sends its calls in the order the native half expects', async () => {
-    current = setup({ hold: ['load_state'] })
+  // The page's entry sends the first two before the mount; the shell takes them instead of its own.
+  it.each([
+    ['sent by the shell', false],
+    ['sent by the entry before the mount', true],
+  ])('sends its calls in the order the native half expects, the loads %s', async (_, sentEarly) => {
+    current = setup({ hold: ['load_state'], sentEarly })
     const { fake } = current
     await flushPromises()
     expect(fake.names()).toEqual([

@@ -11,7 +11,8 @@ import { useAppearanceStore } from '../stores/appearance.js'
 import { useShareStore } from '../stores/share.js'
 import { useUpdatesStore } from '../stores/updates.js'
 import { useSoundsStore } from '../stores/sounds.js'
-import { loadState, getShortcutStatus, isPerfMode, sendPerfReport } from '../bridge/commands.js'
+import { isPerfMode, sendPerfReport } from '../bridge/commands.js'
+import { takeStartLoads } from './startLoads.js'
 import { performRoll } from '../roll/performRoll.js'
 import { systemReducedMotion } from './reducedMotion.js'
 import { favoriteTipWanted } from '../favorites/favoriteTip.js'
@@ -70,7 +71,7 @@ export function useStartSequence({ pending, cues }) {
   }
 
   async function startPage() {
-    const [state, shortcut] = await Promise.allSettled([loadState(), getShortcutStatus()])
+    const [state, shortcut] = await takeStartLoads()
     if (unmounted) return
     const stored = state.status === 'fulfilled' && state.value && typeof state.value === 'object' ? state.value : null
     if (stored) {
