@@ -145,8 +145,8 @@ void gtk_init(int *argc, char ***argv) {
   mark("gtk_ready", 0);
 }
 
-static void on_embedded(GObject *icon, GParamSpec *spec, gpointer data) {
-  (void)spec;
+static void on_embedded(GObject *icon, GParamSpec *property, gpointer data) {
+  (void)property;
   (void)data;
   gboolean embedded = FALSE;
   g_object_get(icon, "embedded", &embedded, NULL);
